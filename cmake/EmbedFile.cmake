@@ -1,0 +1,10 @@
+# Script mode: writes OUTPUT, a C++ file defining SYMBOL and SYMBOL_size from INPUT's bytes.
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n" bytes "${bytes}")
+file(WRITE ${OUTPUT}
+"#include <cstddef>\n"
+"extern const unsigned char ${SYMBOL}[] = {\n${bytes}0};\n"
+"extern const std::size_t ${SYMBOL}_size = ${size};\n")

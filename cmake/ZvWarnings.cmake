@@ -1,0 +1,11 @@
+# Compiler flags shared by every target of the project.
+add_compile_options(-Wall -Wextra)
+if(ZV_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ZV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

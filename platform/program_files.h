@@ -1,0 +1,28 @@
+// Where the program is and where its data lives.
+#pragma once
+
+#include <string>
+
+namespace zv::platform {
+
+// Full path of the running program file (/proc/self/exe).
+std::string ProgramFilePath();
+// Directory of the program file, without a trailing '/'.
+std::string ProgramDirectory();
+// $XDG_DATA_HOME/zelvoran, else ~/.local/share/zelvoran; created when missing.
+// Empty when it cannot be created.
+std::string DefaultDataDirectory();
+
+// True when the process runs with raised privileges (setcap, setuid): AT_SECURE.
+bool IsPrivilegedProcess();
+// getenv(name), except in a privileged process, where overrides are ignored.
+const char* EnvironmentOverride(const char* name);
+
+// Joins a directory and a file name with exactly one '/'.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// Writes bytes to a temporary file next to path and renames it over path.
+// Returns false (leaving any previous file untouched) when any step fails.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+}  // namespace zv::platform

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) into
+# build-test/ and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_TESTS=ON
+cmake --build build-test
+cd build-test
+exec ctest --output-on-failure -j "$(nproc)" "$@"
