@@ -1,0 +1,26 @@
+#include "cli/cli_engine.h"
+
+#include <cstdio>
+
+#include "engine/decoder_loader.h"
+#include "engine/engine_state.h"
+#include "engine/status.h"
+
+namespace {
+
+bool WriteMessageToStderr(MessageKind kind, const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "zvcli: %s: %s\n", caption.c_str(), text.c_str());
+  return kind != MessageKind::Question;
+}
+
+}  // namespace
+
+int StartCommandLineEngine() {
+  SetMessageHook(WriteMessageToStderr);
+  int status = PsInitialize();
+  if (status != PS_SUCCESS) {
+    PsShowError(status);
+    return status;
+  }
+  return PsLoadProtocolAnalysts();
+}

@@ -1,0 +1,9 @@
+// The zvcli commands. Each takes the arguments after its name and returns an exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+int RunProtocolsCommand(const Arguments& arguments);

@@ -1,0 +1,2 @@
+# The Qt windows. Every GUI folder depends on the engine, never the reverse.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Test)

@@ -1,0 +1,24 @@
+#include "engine/host_interface.h"
+
+#include "engine/field_nodes.h"
+#include "engine/protocol_registry.h"
+#include "engine/status.h"
+
+int PsReserved(void*, void*, void*, void*) { return PS_SUCCESS; }
+
+PROTOCOL_ANALYST_HOST* HostInterface() {
+  static PROTOCOL_ANALYST_HOST host = [] {
+    PROTOCOL_ANALYST_HOST record{};
+    record.MajorVersion = ZV_HOST_MAJOR_VERSION;
+    record.MinorVersion = ZV_HOST_MINOR_VERSION;
+    record.PsRegisterProtocol = PsRegisterProtocol;
+    record.PsGetErrorText = PsGetErrorText;
+    record.PsFindProtocol = PsFindProtocol;
+    record.PsAllocateFieldNode = PsAllocateFieldNode;
+    record.PsFreeFieldNodes = PsFreeFieldNodes;
+    record.PsAllocateProtocolFieldNode = PsAllocateProtocolFieldNode;
+    record.PsReserved = PsReserved;
+    return record;
+  }();
+  return &host;
+}
