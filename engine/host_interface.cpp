@@ -1,6 +1,7 @@
 #include "engine/host_interface.h"
 
 #include "engine/field_nodes.h"
+#include "engine/packet.h"
 #include "engine/protocol_registry.h"
 #include "engine/status.h"
 
@@ -13,6 +14,8 @@ PROTOCOL_ANALYST_HOST* HostInterface() {
     record.MinorVersion = ZV_HOST_MINOR_VERSION;
     record.PsRegisterProtocol = PsRegisterProtocol;
     record.PsGetErrorText = PsGetErrorText;
+    record.PsReferencePacket = PsReferencePacket;
+    record.PsDereferencePacket = PsDereferencePacket;
     record.PsFindProtocol = PsFindProtocol;
     record.PsAllocateFieldNode = PsAllocateFieldNode;
     record.PsFreeFieldNodes = PsFreeFieldNodes;
