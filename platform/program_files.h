@@ -10,7 +10,8 @@ std::string ProgramFilePath();
 // Directory of the program file, without a trailing '/'.
 std::string ProgramDirectory();
 // $XDG_DATA_HOME/zelvoran, else ~/.local/share/zelvoran; created when missing.
-// Empty when it cannot be created.
+// Empty when it cannot be created. Like every override, XDG_DATA_HOME and HOME are
+// ignored in a privileged process; a relative XDG_DATA_HOME is ignored too.
 std::string DefaultDataDirectory();
 
 // True when the process runs with raised privileges (setcap, setuid): AT_SECURE.
