@@ -5,6 +5,8 @@
 //        (~/.config/zelvoran/registry.reg); the variable is ignored in a privileged process.
 // Keys:  full paths with backslashes, "HKEY_LOCAL_MACHINE\SOFTWARE\Talvenor\Zelvoran".
 //        Key and value names compare without regard to case; stored names keep their case.
+//        Names are non-empty; a path has at most 512 levels.
+// Texts and names cannot hold NUL, CR or LF: writes of such are refused.
 // Every change is written whole to a temporary file in the same directory and renamed
 // over the old file. Changes made by another process since the last read are read first.
 // A file that cannot be parsed is renamed aside (".bad"), reported once through the
