@@ -39,16 +39,16 @@ TEST(AddressBookStartup, SystemEntriesComeBeforeTheFileEntries) {
     const ZV_NETWORK_ADDRESS& entry = book[i];
     EXPECT_STREQ(entry.Name, "Local IP Address");
     EXPECT_STREQ(entry.AddressDescription, "Local IP Address");
-    EXPECT_EQ(entry.Flags, 3u);
+    EXPECT_EQ(+entry.Flags, 3u);
     EXPECT_EQ(std::memcmp(entry.Address, &local[local.size() - 1 - i], 4), 0) << "last address first";
   }
   const ZV_NETWORK_ADDRESS& anyIp = book[local.size()];
   const ZV_NETWORK_ADDRESS& anyMac = book[local.size() + 1];
   EXPECT_STREQ(anyIp.Name, "Any IP Address");
-  EXPECT_EQ(anyIp.AddressType, ZV_ADDRESS_IP);
-  EXPECT_EQ(anyIp.Flags, 7u);
+  EXPECT_EQ(+anyIp.AddressType, ZV_ADDRESS_IP);
+  EXPECT_EQ(+anyIp.Flags, 7u);
   EXPECT_STREQ(anyMac.Name, "Any MAC Address");
-  EXPECT_EQ(anyMac.AddressType, ZV_ADDRESS_MAC);
+  EXPECT_EQ(+anyMac.AddressType, ZV_ADDRESS_MAC);
   EXPECT_STREQ(book[local.size() + 2].Name, "Router");
   EXPECT_STREQ(book[local.size() + 3].Name, "Printer");
 }
@@ -147,12 +147,13 @@ TEST(AddressBookFile, SaveIntoMissingDirectoryFails) {
 TEST(AddressBookLookup, FirstNonAnyEntryOfTheTypeWins) {
   ASSERT_EQ(PsInitialize(), PS_SUCCESS);
   const BYTE zero[6] = {};
+  const BYTE kMacWithIpBytes[6] = {192, 168, 1, 20, 0, 0};
   std::vector<ZV_NETWORK_ADDRESS> book = {
       MakeNetworkAddress(ZV_ADDRESS_IP, 7, nullptr, "Any IP Address", "Any IP Address"),
       MakeNetworkAddress(ZV_ADDRESS_MAC, 7, nullptr, "Any MAC Address", "Any MAC Address"),
       MakeNetworkAddress(ZV_ADDRESS_IP, 3, kIpA, "Local IP Address", "Local IP Address"),
       MakeNetworkAddress(ZV_ADDRESS_IP, 0, kIpA, "Shadowed", ""),
-      MakeNetworkAddress(ZV_ADDRESS_MAC, 0, kIpA, "Mac with ip bytes", ""),
+      MakeNetworkAddress(ZV_ADDRESS_MAC, 0, kMacWithIpBytes, "Mac with ip bytes", ""),
   };
   ReplaceAddressBook(book);
   EXPECT_STREQ(FindAddressName(ZV_ADDRESS_IP, kIpA), "Local IP Address");
