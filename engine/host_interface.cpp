@@ -1,5 +1,7 @@
 #include "engine/host_interface.h"
 
+#include "engine/analysis_host.h"
+#include "engine/device_control.h"
 #include "engine/field_nodes.h"
 #include "engine/packet.h"
 #include "engine/protocol_registry.h"
@@ -20,6 +22,14 @@ PROTOCOL_ANALYST_HOST* HostInterface() {
     record.PsAllocateFieldNode = PsAllocateFieldNode;
     record.PsFreeFieldNodes = PsFreeFieldNodes;
     record.PsAllocateProtocolFieldNode = PsAllocateProtocolFieldNode;
+    record.PsGetCurrentPacket = PsGetCurrentPacket;
+    record.PsSetPacketFlags = PsSetPacketFlags;
+    record.PsGetPacketFlags = PsGetPacketFlags;
+    record.PsAddProtocolPath = PsAddProtocolPath;
+    record.PsDeviceIoControl = PsDeviceIoControl;
+    record.PsSetMacAddresses = PsSetMacAddresses;
+    record.PsSetIpAddresses = PsSetIpAddresses;
+    record.PsSetPorts = PsSetPorts;
     record.PsReserved = PsReserved;
     return record;
   }();

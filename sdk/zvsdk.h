@@ -249,6 +249,14 @@ struct ZV_PACKET_FIELD_NODE {
   BYTE Reserved[24];
 };
 
+// One row of the Ethernet decoder's type table (the answer to PA_QUERY_ETHERTYPE_TABLE
+// points at the first row); the last row's Name is the empty text.
+struct ZV_ETHERTYPE_ENTRY {
+  WORD Ethertype;  // host order
+  WORD Reserved;
+  const char* Name;
+};
+
 struct ZV_DEVICE_REQUEST {
   DWORD Size;  // must be sizeof(ZV_DEVICE_REQUEST)
   void* InBuffer;

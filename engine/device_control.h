@@ -1,0 +1,8 @@
+// Host slot 19: requests from decoders to the capture driver.
+#pragma once
+
+#include "sdk/zvsdk.h"
+
+// 3 when the engine is not initialised, 1 for an empty record or a wrong Size; otherwise
+// the request goes to the capture driver, which fills BytesReturned and Result.
+int PsDeviceIoControl(ZV_DEVICE_REQUEST* request);

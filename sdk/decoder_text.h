@@ -1,0 +1,34 @@
+// Text helpers of the decoders: printf-style formatting into fixed buffers (cut at a UTF-8
+// character boundary), the flag picture BitString and the hardware address text.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "sdk/zvsdk.h"
+
+namespace zv::decoder {
+
+// Formats into buffer[0..size) with vsnprintf; a text that does not fit is cut at the last
+// whole UTF-8 character. size must be > 0.
+void FormatText(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void FormatTextV(char* buffer, size_t size, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+
+// A small text returned by value: use .c_str() as a "%s" argument.
+template <size_t N>
+struct FixedText {
+  char text[N] = {};
+  const char* c_str() const { return text; }
+};
+
+// `width` characters (at most 32): character i, counted from the left from 0, is the digit
+// of bit i of value (bit 0 the least significant) when i lies in [min(first, last), last],
+// else ".". A last bit at or beyond the width becomes width - 1.
+// BitString(0x20, 5, 5, 8) is ".....1..".
+FixedText<33> BitString(DWORD value, DWORD firstBit, DWORD lastBit, DWORD width);
+
+// "*BROADCAST" when all six bytes are 0xFF, else "%02X:%02X:%02X:%02X:%02X:%02X".
+FixedText<18> HardwareAddressText(const BYTE (&address)[6]);
+
+}  // namespace zv::decoder

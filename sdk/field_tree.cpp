@@ -1,0 +1,122 @@
+#include "sdk/field_tree.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "sdk/decoder_text.h"
+#include "sdk/text_copy.h"
+
+namespace zv::decoder {
+
+namespace {
+
+void CopyText(bufferPtr<char>& buffer, const char* text) {
+  if (buffer.Data != nullptr && buffer.Size != 0) CopyTextField(buffer.Data, buffer.Size, text == nullptr ? "" : text);
+}
+
+void FormatNodeText(bufferPtr<char>& buffer, const char* format, va_list arguments) {
+  if (buffer.Data != nullptr && buffer.Size != 0) FormatTextV(buffer.Data, buffer.Size, format, arguments);
+}
+
+void AppendChild(FieldNode* parent, FieldNode* child) {
+  if (parent->FirstChild == nullptr) {
+    parent->FirstChild = child;
+    return;
+  }
+  FieldNode* last = parent->FirstChild;
+  while (last->Next != nullptr) last = last->Next;
+  last->Next = child;
+}
+
+}  // namespace
+
+FieldTree::FieldTree(const Protocol& self, const LayerContext& layer, DWORD start)
+    : self_(self), layer_(layer), start_(start) {}
+
+FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
+  PROTOCOL_ANALYST_HOST* host = Host();
+  if (host == nullptr || host->PsAllocateProtocolFieldNode == nullptr) {
+    status_ = PS_NOT_INITIALIZED;
+    return nullptr;
+  }
+  FieldNode* node = nullptr;
+  int status = host->PsAllocateProtocolFieldNode(self_.handle, &node);
+  if (status != PS_SUCCESS || node == nullptr) {
+    status_ = status != PS_SUCCESS ? status : PS_INSUFFICIENT_MEMORY;
+    return nullptr;
+  }
+  DWORD layerBits = layer_.length * 8;
+  DWORD offset = std::min(extent.bitOffset, layerBits);
+  node->BitOffset = start_ * 8 + offset;
+  node->BitLength = std::min(extent.bitLength, layerBits - offset);
+  CopyText(node->FieldProtocol, self_.fieldProtocol);
+  CopyText(node->FieldName, name);
+  return node;
+}
+
+FieldNode* FieldTree::Top(FieldExtent extent, const char* format, ...) {
+  if (status_ != PS_SUCCESS) return nullptr;
+  if (top_ != nullptr) {
+    status_ = PS_INVALID_PARAMETER;  // one top node per layer
+    return nullptr;
+  }
+  top_ = NewNode(extent, self_.fieldProtocol);
+  if (top_ == nullptr) return nullptr;
+  va_list arguments;
+  va_start(arguments, format);
+  FormatNodeText(top_->FieldText, format, arguments);
+  va_end(arguments);
+  return top_;
+}
+
+FieldNode* FieldTree::Add(FieldNode* parent, FieldExtent extent, const char* name, const char* format, ...) {
+  if (status_ != PS_SUCCESS) return nullptr;
+  if (parent == nullptr) {
+    status_ = PS_INVALID_PARAMETER;
+    return nullptr;
+  }
+  FieldNode* node = NewNode(extent, name);
+  if (node == nullptr) return nullptr;
+  va_list arguments;
+  va_start(arguments, format);
+  FormatNodeText(node->FieldText, format, arguments);
+  va_end(arguments);
+  AppendChild(parent, node);
+  return node;
+}
+
+void FieldTree::Discard() {
+  if (top_ != nullptr && Host() != nullptr) Host()->PsFreeFieldNodes(top_, 1, 1);
+  top_ = nullptr;
+}
+
+namespace detail {
+
+FieldNode** FieldTreeOutput(const Query& query) {
+  if (query.context == nullptr || query.out == nullptr || query.outLength < sizeof(FieldNode*)) return nullptr;
+  return static_cast<FieldNode**>(query.out);
+}
+
+int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& layer, FieldNode** out) {
+  int status = tree.Status();
+  if (status == PS_SUCCESS && tree.TopNode() == nullptr) status = PS_FAILURE;
+  if (status != PS_SUCCESS) {
+    tree.Discard();
+    *out = nullptr;
+    return status;
+  }
+  FieldNode* top = tree.TopNode();
+  *out = top;
+  query.SetUsed(sizeof top);
+  if (layer.HasChild()) {
+    DWORD childStart = query.StartOffset() + layer.headerLength;
+    const ZV_CONTEXT_HEAD& head = layer.head;
+    DWORD ignored = 0;
+    head.ChildProtocol->QueryHandler(head.ChildContext, PA_QUERY_FIELD_TREE, &childStart, sizeof childStart,
+                                     &top->Next, sizeof top->Next, &ignored);
+  }
+  return PS_SUCCESS;
+}
+
+}  // namespace detail
+}  // namespace zv::decoder

@@ -1,0 +1,25 @@
+#include "sdk/layer.h"
+
+namespace zv::decoder::detail {
+
+int EnterPath(const Protocol& self, DWORD headerLength) {
+  PROTOCOL_ANALYST_HOST* host = Host();
+  if (host == nullptr || host->PsAddProtocolPath == nullptr) return PS_NOT_INITIALIZED;
+  return host->PsAddProtocolPath(self.handle, headerLength);
+}
+
+void AnalyzeChild(const Protocol& self, LayerContext& layer, DWORD headerLength, PROTOCOL_HANDLE child,
+                  const FrameView& bytes, ChildCall call) {
+  layer.headerLength = bytes.Has(headerLength) ? headerLength : bytes.Length();
+  layer.length = bytes.Length();
+  layer.head = ZV_CONTEXT_HEAD{nullptr, nullptr};
+  FrameView payload = bytes.From(layer.headerLength);
+  bool called = child != nullptr && (payload.Length() != 0 || call == ChildCall::EvenWithoutPayload);
+  if (!called) return;
+  layer.head.ChildProtocol = child;
+  int status = child->AnalyzeHandler(self.handle, &layer, payload.Data(), payload.Length(), &layer.head.ChildContext);
+  // A child that failed (or kept no context) leaves this layer without a child.
+  if (status != PS_SUCCESS || layer.head.ChildContext == nullptr) layer.head = ZV_CONTEXT_HEAD{nullptr, nullptr};
+}
+
+}  // namespace zv::decoder::detail

@@ -1,0 +1,103 @@
+// One decoded layer: its analysis context, the AnalyzeHandler and FreeContextHandler
+// adapters, and AcceptLayer, the common end of every analysis (path entry, context stored,
+// child analysed).
+//
+// A decoder's context is a standard-layout struct whose first member is a LayerContext:
+//   struct LlcContext {
+//     zv::decoder::LayerContext layer;
+//     BYTE dsap, ssap, control;
+//   };
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+#include "sdk/decoder_host.h"
+#include "sdk/frame_view.h"
+#include "sdk/zvsdk.h"
+
+namespace zv::decoder {
+
+struct LayerContext {
+  ZV_CONTEXT_HEAD head;  // child protocol and child context, first in every context
+  DWORD headerLength;    // this layer's header bytes; the child starts after them
+  DWORD length;          // bytes this layer was given, header included
+
+  DWORD PayloadLength() const { return length - headerLength; }
+  bool HasChild() const { return head.ChildProtocol != nullptr; }
+};
+
+// What an AnalyzeHandler is given.
+struct LayerInput {
+  PROTOCOL_HANDLE parent;  // empty for the root layer
+  void* parentContext;
+  FrameView bytes;  // this layer's header and everything after it
+  void** context;   // where AcceptLayer stores the new context
+};
+
+// The AnalyzeHandler of a protocol whose analysis is written as `int Analyze(const LayerInput&)`.
+template <int (*Analyze)(const LayerInput&)>
+int AnalyzeEntry(PROTOCOL_HANDLE parent, void* parentContext, const BYTE* data, DWORD length, void** context) {
+  if (context == nullptr) return PS_INVALID_PARAMETER;
+  *context = nullptr;
+  return Analyze(LayerInput{parent, parentContext, FrameView(data, length), context});
+}
+
+template <typename Context>
+constexpr bool IsLayerContext() {
+  return std::is_standard_layout_v<Context> && std::is_trivially_destructible_v<Context> &&
+         offsetof(Context, layer) == 0 && std::is_same_v<decltype(Context::layer), LayerContext>;
+}
+
+// A zero-filled context from the ordinary allocator; empty when out of memory (answer 9).
+template <typename Context>
+Context* NewContext() {
+  static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
+  return new (std::nothrow) Context();
+}
+
+// The FreeContextHandler: frees the child's context through the child, then this one.
+template <typename Context>
+int FreeContextEntry(void* context) {
+  static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
+  auto* own = static_cast<Context*>(context);
+  if (own == nullptr) return PS_SUCCESS;
+  const ZV_CONTEXT_HEAD& head = own->layer.head;
+  if (head.ChildProtocol != nullptr && head.ChildContext != nullptr) {
+    head.ChildProtocol->FreeContextHandler(head.ChildContext);
+  }
+  delete own;
+  return PS_SUCCESS;
+}
+
+// When the child is called: only when payload bytes remain (the usual rule), or even when
+// none remain (the Ethernet root hands its child an empty payload).
+enum class ChildCall { WhenPayloadRemains, EvenWithoutPayload };
+
+namespace detail {
+int EnterPath(const Protocol& self, DWORD headerLength);
+void AnalyzeChild(const Protocol& self, LayerContext& layer, DWORD headerLength, PROTOCOL_HANDLE child,
+                  const FrameView& bytes, ChildCall call);
+}  // namespace detail
+
+// Ends a successful analysis of a header of `headerLength` bytes (at most input.bytes'
+// length): appends the protocol to the analysis path, stores the context, then hands the
+// bytes after the header to `child` (may be empty). A child that fails, or is not called,
+// leaves the layer without a child: the frame is decoded down to the last layer that
+// succeeded. When the path cannot be extended the context is freed and that status returned.
+template <typename Context>
+int AcceptLayer(const Protocol& self, Context* context, const LayerInput& input, DWORD headerLength,
+                PROTOCOL_HANDLE child, ChildCall call = ChildCall::WhenPayloadRemains) {
+  static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
+  int status = detail::EnterPath(self, headerLength);
+  if (status != PS_SUCCESS) {
+    delete context;
+    return status;
+  }
+  *input.context = context;
+  detail::AnalyzeChild(self, context->layer, headerLength, child, input.bytes, call);
+  return PS_SUCCESS;
+}
+
+}  // namespace zv::decoder
