@@ -17,6 +17,9 @@ DWORD HostVersion();
 // One protocol of a decoder library. Declare one global per protocol:
 //   zv::decoder::Protocol gLlc{"LLC", "Logical Link Control(LLC)", "LLC"};
 struct Protocol {
+  Protocol(const char* name, const char* description, const char* fieldProtocol)
+      : name(name), description(description), fieldProtocol(fieldProtocol) {}
+
   const char* name;           // registered name, found by other libraries ("LLC")
   const char* description;    // shown to the user ("Logical Link Control(LLC)")
   const char* fieldProtocol;  // FieldProtocol of its field nodes and name of its top node ("LLC")

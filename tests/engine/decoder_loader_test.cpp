@@ -127,7 +127,11 @@ TEST_F(DecoderLoader, ExtraDecodersAreFoundByExtensionInNameOrder) {
 
   ASSERT_EQ(PsLoadProtocolAnalysts(), PS_SUCCESS);
   std::vector<std::string> registered = RegisteredNames();
-  EXPECT_EQ(std::count(registered.begin(), registered.end(), "CHILD1"), 1) << "the copy registers nothing new";
+  // A built Ethernet decoder is loaded first and takes "ETHERNET", so the tree library is
+  // then refused like its copy.
+  const bool ethernetDelivered = std::filesystem::exists(DeliveredDecoderPaths().front());
+  EXPECT_EQ(std::count(registered.begin(), registered.end(), "CHILD1"), ethernetDelivered ? 0 : 1)
+      << "the copy registers nothing new";
   EXPECT_EQ(std::count(registered.begin(), registered.end(), "OLDSTYLE"), 1);
   EXPECT_EQ(dlopen((directory + "/c_tree_copy.zva").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
       << "the refused copy is unloaded";
