@@ -2,6 +2,8 @@
 // field trees, with the real Ethernet decoder and with a test root decoder.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "engine/analysis_pass.h"
@@ -243,12 +245,12 @@ TEST_F(AnalysisWithTestRoot, DecodersReachTheAnalysisOnlyWhileItRuns) {
   EXPECT_EQ(Bytes(context.LinkDestination, context.LinkDestination + 6), (Bytes{11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(context.LinkPayloadLength, 100u);
   ASSERT_EQ(context.NetworkAddressesSet, 1);
-  EXPECT_EQ(context.NetworkSource, 0x0A000001u);
-  EXPECT_EQ(context.NetworkDestination, 0xC0A80002u);
+  EXPECT_EQ(context.NetworkSource, htonl(0x0A000001));
+  EXPECT_EQ(context.NetworkDestination, htonl(0xC0A80002));
   EXPECT_EQ(context.NetworkPayloadLength, 200u);
   ASSERT_EQ(context.PortsSet, 1);
-  EXPECT_EQ(context.SourcePort, 0x0400);
-  EXPECT_EQ(context.DestinationPort, 0x0050);
+  EXPECT_EQ(context.SourcePort, htons(0x0400));
+  EXPECT_EQ(context.DestinationPort, htons(0x0050));
   EXPECT_EQ(context.TransportPayloadLength, 300u);
 
   // The next analysis with the same context starts from a clean state.

@@ -27,8 +27,12 @@ void ReportAddresses(const FrameView& frame) {
   frame.Copy(1, source);
   frame.Copy(7, destination);
   ReportMacAddresses(gRoot, source, destination, 100);
-  ReportIpAddresses(gRoot, frame.U32(13), frame.U32(17), 200);
-  ReportPorts(gRoot, frame.U16(21), frame.U16(23), 300);
+  DWORD addresses[2];  // network order, as in the frame
+  WORD ports[2];
+  frame.Copy(13, addresses, sizeof addresses);
+  frame.Copy(21, ports, sizeof ports);
+  ReportIpAddresses(gRoot, addresses[0], addresses[1], 200);
+  ReportPorts(gRoot, ports[0], ports[1], 300);
 }
 
 bool HostNamesThisPacket(const FrameView& frame) {

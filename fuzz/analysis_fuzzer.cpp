@@ -1,0 +1,112 @@
+// Runs arbitrary bytes as an Ethernet frame through the capture-time pass, the summary
+// and the field tree, with every built decoder library loaded, and checks that every
+// text stays inside its buffer and every field inside the frame.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/analysis_pass.h"
+#include "engine/decoder_loader.h"
+#include "engine/engine_state.h"
+#include "engine/field_nodes.h"
+#include "engine/packet.h"
+#include "engine/protocol_registry.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// Keeps the fuzzer's settings and data away from the user's.
+void UsePrivateDirectories() {
+  char pattern[] = "/tmp/zv-fuzz-XXXXXX";
+  const char* directory = mkdtemp(pattern);
+  Check(directory != nullptr);
+  static std::string base;
+  base = directory;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+  });
+  setenv("ZELVORAN_REGISTRY", (base + "/registry.reg").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", base.c_str(), 1);
+  setenv("XDG_DATA_HOME", base.c_str(), 1);
+}
+
+// An enabled hardware-address table, so the filter match runs on every frame.
+void EnableEthernetFilter() {
+  PROTOCOL_HANDLE ethernet = nullptr;
+  Check(PsFindProtocol(&ethernet, "ETHERNET") == PS_SUCCESS);
+  ZV_ETHERNET_FILTER entries[2];
+  std::memset(entries, 0, sizeof entries);
+  entries[0].Mode = 0;
+  entries[0].Station1.AddressType = ZV_ADDRESS_MAC;
+  std::memset(entries[0].Station1.Address, 0xAB, 6);
+  entries[0].Station2.AddressType = ZV_ADDRESS_MAC;
+  entries[0].Station2.Flags = ZV_ADDRESS_ANY;
+  entries[1] = entries[0];
+  entries[1].Mode = 1;
+  entries[1].Direction = 2;
+  entries[1].FilterType = 0x0800;
+  DWORD used = 0;
+  DWORD on = 1;
+  ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_TABLE, entries, sizeof entries, nullptr, 0, &used);
+  ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_ENABLE, &on, sizeof on, nullptr, 0, &used);
+}
+
+void CheckText(const char* text, size_t size) { Check(text != nullptr && strnlen(text, size) < size); }
+
+void CheckSummary(const ZV_PACKET_SUMMARY& summary) {
+  CheckText(summary.Source, sizeof summary.Source);
+  CheckText(summary.Destination, sizeof summary.Destination);
+  CheckText(summary.Summary, sizeof summary.Summary);
+  CheckText(summary.Protocol, sizeof summary.Protocol);
+  Check(summary.PathCount <= ZV_MAX_PATH_ENTRIES);
+}
+
+void CheckNodes(const ZV_PACKET_FIELD_NODE* node, uint64_t frameBits) {
+  for (; node != nullptr; node = node->Next) {
+    CheckText(node->FieldProtocol.Data, node->FieldProtocol.Size);
+    CheckText(node->FieldName.Data, node->FieldName.Size);
+    CheckText(node->FieldText.Data, node->FieldText.Size);
+    Check(uint64_t{node->BitOffset} + node->BitLength <= frameBits);
+    CheckNodes(node->FirstChild, frameBits);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  UsePrivateDirectories();
+  Check(PsInitialize() == PS_SUCCESS);
+  Check(PsLoadProtocolAnalysts() == PS_SUCCESS);
+  EnableEthernetFilter();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65535) return -1;
+  ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(nullptr, data, static_cast<DWORD>(size));
+  Check(packet != nullptr);
+  auto summary = std::make_unique<ZV_PACKET_SUMMARY>();
+
+  PACKET_ANALYST_CONTEXT context;
+  int verdict = PsClassifyPacket(packet, &context, true, summary.get());
+  if (verdict == PS_SUCCESS) CheckSummary(*summary);
+  Check(context.PathProtocols.size() == context.PathOffsets.size());
+
+  if (PsGetPacketSummary(packet, summary.get()) == PS_SUCCESS) CheckSummary(*summary);
+
+  ZV_PACKET_FIELD_NODE* tree = nullptr;
+  if (PsGetPacketFieldTree(packet, &tree) == PS_SUCCESS) CheckNodes(tree, uint64_t{size} * 8);
+  if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
+
+  PsDereferencePacket(packet);
+  return 0;
+}
