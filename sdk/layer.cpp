@@ -1,18 +1,20 @@
 #include "sdk/layer.h"
 
+#include <algorithm>
+
 namespace zv::decoder::detail {
 
-int EnterPath(const Protocol& self, DWORD headerLength) {
+int EnterLayer(const Protocol& self, LayerContext& layer, DWORD headerLength, const FrameView& bytes) {
+  layer.head = ZV_CONTEXT_HEAD{nullptr, nullptr};
+  layer.headerLength = std::min(headerLength, bytes.Length());
+  layer.length = bytes.Length();
   PROTOCOL_ANALYST_HOST* host = Host();
   if (host == nullptr || host->PsAddProtocolPath == nullptr) return PS_NOT_INITIALIZED;
-  return host->PsAddProtocolPath(self.handle, headerLength);
+  return host->PsAddProtocolPath(self.handle, layer.headerLength);
 }
 
-void AnalyzeChild(const Protocol& self, LayerContext& layer, DWORD headerLength, PROTOCOL_HANDLE child,
-                  const FrameView& bytes, ChildCall call) {
-  layer.headerLength = bytes.Has(headerLength) ? headerLength : bytes.Length();
-  layer.length = bytes.Length();
-  layer.head = ZV_CONTEXT_HEAD{nullptr, nullptr};
+void AnalyzeChild(const Protocol& self, LayerContext& layer, PROTOCOL_HANDLE child, const FrameView& bytes,
+                  ChildCall call) {
   FrameView payload = bytes.From(layer.headerLength);
   bool called = child != nullptr && (payload.Length() != 0 || call == ChildCall::EvenWithoutPayload);
   if (!called) return;

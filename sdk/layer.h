@@ -76,27 +76,28 @@ int FreeContextEntry(void* context) {
 enum class ChildCall { WhenPayloadRemains, EvenWithoutPayload };
 
 namespace detail {
-int EnterPath(const Protocol& self, DWORD headerLength);
-void AnalyzeChild(const Protocol& self, LayerContext& layer, DWORD headerLength, PROTOCOL_HANDLE child,
-                  const FrameView& bytes, ChildCall call);
+int EnterLayer(const Protocol& self, LayerContext& layer, DWORD headerLength, const FrameView& bytes);
+void AnalyzeChild(const Protocol& self, LayerContext& layer, PROTOCOL_HANDLE child, const FrameView& bytes,
+                  ChildCall call);
 }  // namespace detail
 
-// Ends a successful analysis of a header of `headerLength` bytes (at most input.bytes'
-// length): appends the protocol to the analysis path, stores the context, then hands the
-// bytes after the header to `child` (may be empty). A child that fails, or is not called,
-// leaves the layer without a child: the frame is decoded down to the last layer that
-// succeeded. When the path cannot be extended the context is freed and that status returned.
+// Ends a successful analysis of a header of `headerLength` bytes (cut to the bytes the
+// layer was given): appends the protocol to the analysis path, stores the context, then
+// hands the bytes after the header to `child` (may be empty). A child that fails, or is
+// not called, leaves the layer without a child: the frame is decoded down to the last
+// layer that succeeded. When the path cannot be extended the context is freed and that
+// status returned.
 template <typename Context>
 int AcceptLayer(const Protocol& self, Context* context, const LayerInput& input, DWORD headerLength,
                 PROTOCOL_HANDLE child, ChildCall call = ChildCall::WhenPayloadRemains) {
   static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
-  int status = detail::EnterPath(self, headerLength);
+  int status = detail::EnterLayer(self, context->layer, headerLength, input.bytes);
   if (status != PS_SUCCESS) {
     delete context;
     return status;
   }
   *input.context = context;
-  detail::AnalyzeChild(self, context->layer, headerLength, child, input.bytes, call);
+  detail::AnalyzeChild(self, context->layer, child, input.bytes, call);
   return PS_SUCCESS;
 }
 
