@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace zv::decoder {
@@ -57,6 +58,62 @@ FixedText<33> BitString(DWORD value, DWORD firstBit, DWORD lastBit, DWORD width)
     bool shown = i >= low && i <= lastBit;
     result.text[i] = shown ? static_cast<char>('0' + ((value >> i) & 1)) : '.';
   }
+  return result;
+}
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// Bytes of the sequence a lead byte of valid UTF-8 opens; 0 for bytes that open none.
+DWORD ValidLeadLength(BYTE lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Length of the valid UTF-8 sequence at bytes[offset], or 0 when none starts there.
+DWORD ValidSequenceLength(const FrameView& bytes, DWORD offset) {
+  BYTE lead = bytes.U8(offset);
+  if (lead < 0x80) return lead == 0 ? 0 : 1;
+  DWORD length = ValidLeadLength(lead);
+  if (length == 0 || !bytes.Has(offset + length)) return 0;
+  BYTE second = bytes.U8(offset + 1);
+  // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+  BYTE low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  BYTE high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return 0;
+  for (DWORD i = 2; i < length; ++i) {
+    if ((bytes.U8(offset + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void CopyFrameText(char* buffer, size_t size, const FrameView& bytes) {
+  size_t used = 0;
+  for (DWORD offset = 0; offset < bytes.Length();) {
+    DWORD length = ValidSequenceLength(bytes, offset);
+    size_t needed = length == 0 ? sizeof kReplacement - 1 : length;
+    if (used + needed > size - 1) break;
+    if (length == 0) {
+      std::memcpy(buffer + used, kReplacement, needed);
+      offset += 1;
+    } else {
+      bytes.Copy(offset, buffer + used, length);
+      offset += length;
+    }
+    used += needed;
+  }
+  buffer[used] = '\0';
+}
+
+FixedText<16> IpAddressText(DWORD address) {
+  FixedText<16> result;
+  FormatText(result.text, sizeof result.text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+             (address >> 8) & 0xFF, address & 0xFF);
   return result;
 }
 

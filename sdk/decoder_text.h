@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "sdk/frame_view.h"
 #include "sdk/zvsdk.h"
 
 namespace zv::decoder {
@@ -27,6 +28,15 @@ struct FixedText {
 // else ".". A last bit at or beyond the width becomes width - 1.
 // BitString(0x20, 5, 5, 8) is ".....1..".
 FixedText<33> BitString(DWORD value, DWORD firstBit, DWORD lastBit, DWORD width);
+
+// The bytes as text in buffer[0..size): valid UTF-8 sequences are kept, every NUL and
+// every byte that does not begin a valid sequence becomes U+FFFD; a text that does not
+// fit is cut at a character boundary. size must be > 0.
+void CopyFrameText(char* buffer, size_t size, const FrameView& bytes);
+
+// Dotted text of an IPv4 address; the first octet is the most significant byte of the
+// value (as FrameView::U32 reads it).
+FixedText<16> IpAddressText(DWORD address);
 
 // "*BROADCAST" when all six bytes are 0xFF, else "%02X:%02X:%02X:%02X:%02X:%02X".
 FixedText<18> HardwareAddressText(const BYTE (&address)[6]);

@@ -111,9 +111,14 @@ int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& lay
   if (layer.HasChild()) {
     DWORD childStart = query.StartOffset() + layer.headerLength;
     const ZV_CONTEXT_HEAD& head = layer.head;
+    FieldNode** place = &top->Next;
+    if (tree.ChildUnderTop()) {
+      place = &top->FirstChild;
+      while (*place != nullptr) place = &(*place)->Next;
+    }
     DWORD ignored = 0;
-    head.ChildProtocol->QueryHandler(head.ChildContext, PA_QUERY_FIELD_TREE, &childStart, sizeof childStart,
-                                     &top->Next, sizeof top->Next, &ignored);
+    head.ChildProtocol->QueryHandler(head.ChildContext, PA_QUERY_FIELD_TREE, &childStart, sizeof childStart, place,
+                                     sizeof *place, &ignored);
   }
   return PS_SUCCESS;
 }

@@ -58,6 +58,11 @@ class FieldTree {
   FieldNode* Add(FieldNode* parent, FieldExtent extent, const char* name, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
 
+  // The child layer's top node goes below this layer's top node, after its fields, instead
+  // of after it (the connection monitor's packets show the application inside TCP or UDP).
+  void PlaceChildUnderTop() { childUnderTop_ = true; }
+  bool ChildUnderTop() const { return childUnderTop_; }
+
   int Status() const { return status_; }
   FieldNode* TopNode() const { return top_; }
   // Frees every node built so far.
@@ -71,6 +76,7 @@ class FieldTree {
   DWORD start_;
   FieldNode* top_ = nullptr;
   int status_ = PS_SUCCESS;
+  bool childUnderTop_ = false;
 };
 
 namespace detail {

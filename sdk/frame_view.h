@@ -37,6 +37,14 @@ class FrameView {
            DWORD{data_[offset + 3]};
   }
 
+  // A 32-bit value stored least significant byte first (driver records, some message
+  // fields), returned in host order; 0 when out of range.
+  DWORD U32LittleEndian(DWORD offset) const {
+    if (!Fits(offset, 4)) return 0;
+    return DWORD{data_[offset]} | DWORD{data_[offset + 1]} << 8 | DWORD{data_[offset + 2]} << 16 |
+           DWORD{data_[offset + 3]} << 24;
+  }
+
   // Copies `count` bytes; out of range, the destination is zero-filled and false returned.
   bool Copy(DWORD offset, void* destination, DWORD count) const {
     if (!Fits(offset, count)) {

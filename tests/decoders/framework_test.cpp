@@ -70,6 +70,54 @@ TEST(FormatText, CutsLongTextsAtACharacterBoundary) {
   EXPECT_STREQ(number, "Cost=2147483652");
 }
 
+TEST(CopyFrameText, KeepsValidUtf8AndReplacesEveryOtherByte) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Case {
+    const char* label;
+    std::string bytes;
+    size_t size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain text", "USER alice", 32, "USER alice"},
+      {"two-, three- and four-byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 32,
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"a stray continuation byte", "a\x80" "b", 32, "a" + replacement + "b"},
+      {"a lead byte without its continuation", "a\xC3", 32, "a" + replacement},
+      {"an overlong form", "\xC0\xAF", 32, replacement + replacement},
+      {"a surrogate", "\xED\xA0\x80", 32, replacement + replacement + replacement},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 32, replacement + replacement + replacement + replacement},
+      {"NUL inside the bytes", std::string("a\0b", 3), 32, "a" + replacement + "b"},
+      {"cut before a replacement that does not fit", "abc\xFF", 6, "abc"},
+      {"cut before a character that does not fit", "ab\xE2\x82\xAC", 5, "ab"},
+      {"nothing fits", "abc", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    char buffer[32];
+    std::memset(buffer, 'Z', sizeof buffer);
+    CopyFrameText(buffer, c.size, FrameView(reinterpret_cast<const BYTE*>(c.bytes.data()),
+                                            static_cast<DWORD>(c.bytes.size())));
+    EXPECT_EQ(std::string(buffer), c.expected);
+  }
+}
+
+TEST(IpAddressText, FirstOctetFromTheMostSignificantByte) {
+  EXPECT_STREQ(IpAddressText(0xC000020A).c_str(), "192.0.2.10");
+  EXPECT_STREQ(IpAddressText(0xFFFFFFFF).c_str(), "255.255.255.255");
+  EXPECT_STREQ(IpAddressText(0).c_str(), "0.0.0.0");
+}
+
+TEST(FrameView, ReadsLittleEndianValuesWithinTheBytes) {
+  const BYTE bytes[] = {0x78, 0x56, 0x34, 0x12, 0x9A};
+  FrameView view(bytes, sizeof bytes);
+  EXPECT_EQ(view.U32LittleEndian(0), 0x12345678u);
+  EXPECT_EQ(view.U32LittleEndian(1), 0x9A123456u);
+  EXPECT_FALSE(view.Truncated());
+  EXPECT_EQ(view.U32LittleEndian(2), 0u);
+  EXPECT_TRUE(view.Truncated());
+}
+
 TEST(FrameView, ReadsNetworkOrderAndNeverPastTheEnd) {
   const BYTE bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
   FrameView view(bytes, sizeof bytes);
@@ -189,6 +237,12 @@ void DescribeTest(const TestContext& context, FieldTree& tree) {
   if (tree.PayloadUndecoded()) tree.Add(top, tree.Payload(), "Data", "Data");
 }
 
+// The same fields, with the child's tree below the top node.
+void DescribeTestWithChildBelow(const TestContext& context, FieldTree& tree) {
+  DescribeTest(context, tree);
+  tree.PlaceChildUnderTop();
+}
+
 class FieldTreeBuilder : public testing::Test {
  protected:
   void SetUp() override {
@@ -204,10 +258,11 @@ class FieldTreeBuilder : public testing::Test {
   }
   void TearDown() override { AttachHost(nullptr); }
 
-  int Build(ZV_PACKET_FIELD_NODE** top, DWORD start = 3) {
+  int Build(ZV_PACKET_FIELD_NODE** top, DWORD start = 3,
+            void (*describe)(const TestContext&, FieldTree&) = DescribeTest) {
     DWORD used = 0;
     return AnswerFieldTree(Query{&context_, PA_QUERY_FIELD_TREE, &start, sizeof start, top, sizeof *top, &used},
-                           gTest, DescribeTest);
+                           gTest, describe);
   }
 
   PROTOCOL_ANALYST_HOST host_{};
@@ -282,4 +337,21 @@ TEST(ChildList, AnswersAsManyHandlesAsFit) {
   EXPECT_EQ(used, sizeof(PROTOCOL_HANDLE));
   ASSERT_EQ(children.Answer(Query{nullptr, PA_QUERY_CHILD_PROTOCOLS, nullptr, 0, nullptr, 64, &used}), PS_SUCCESS);
   EXPECT_EQ(used, 0u);
+}
+
+TEST_F(FieldTreeBuilder, ChildTreeCanGoBelowTheTopNodeAfterItsFields) {
+  PROTOCOL_ANALYST_CHARACTERISTICS child{};
+  child.QueryHandler = ChildTree;
+  int childContext = 0;
+  context_.layer.head = ZV_CONTEXT_HEAD{&child, &childContext};
+  ZV_PACKET_FIELD_NODE* top = nullptr;
+  ASSERT_EQ(Build(&top, 3, DescribeTestWithChildBelow), PS_SUCCESS);
+  EXPECT_EQ(top->Next, nullptr);
+  std::vector<zv::test::FieldRow> rows;
+  zv::test::FlattenNodes(top, 0, rows);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3].name, "Beyond");
+  EXPECT_EQ(rows[4].depth, 1) << "the child's top node follows the fields";
+  EXPECT_EQ(rows[4].name, "");
+  PsFreeFieldNodes(top, 1, 1);
 }
