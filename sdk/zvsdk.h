@@ -257,6 +257,22 @@ struct ZV_ETHERTYPE_ENTRY {
   const char* Name;
 };
 
+// One row of the IP decoder's protocol-number table (the answer to
+// PA_QUERY_IP_PROTOCOL_TABLE points at the first row); the last row's Keyword is empty.
+struct ZV_IP_PROTOCOL_ENTRY {
+  BYTE First;  // the number, or the first of a range
+  BYTE Last;   // the last of a range, 0 for a single number
+  const char* Keyword;
+  const char* Description;
+};
+
+// Input of PA_QUERY_BIND_PORT on "TCP" and "UDP".
+struct ZV_BIND_PORT_REQUEST {
+  WORD Port;  // host order
+  WORD Reserved;
+  const char* ProtocolName;
+};
+
 struct ZV_DEVICE_REQUEST {
   DWORD Size;  // must be sizeof(ZV_DEVICE_REQUEST)
   void* InBuffer;
