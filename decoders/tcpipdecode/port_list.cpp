@@ -1,0 +1,68 @@
+#include "decoders/tcpipdecode/port_list.h"
+
+#include <new>
+#include <string_view>
+
+// The "PORTS_LIST" resource, compiled into the library.
+extern const unsigned char tcpipdecode_ports_list[];
+extern const std::size_t tcpipdecode_ports_list_size;
+
+namespace zv::tcpipdecode {
+
+namespace {
+
+std::vector<PortListEntry> gPorts;
+
+PortListEntry* FindEntry(WORD a, WORD b, BYTE transport) {
+  for (PortListEntry& entry : gPorts) {
+    if (entry.transport == transport && (entry.port == a || entry.port == b)) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void LoadPortList() {
+  if (!gPorts.empty()) return;
+  try {
+    gPorts = ParsePortList(std::string_view(reinterpret_cast<const char*>(tcpipdecode_ports_list),
+                                            tcpipdecode_ports_list_size));
+  } catch (const std::bad_alloc&) {
+    gPorts.clear();  // out of memory: ports stay unnamed and unbound
+  }
+}
+
+const PortListEntry* PortEntry(WORD a, WORD b, BYTE transport) { return FindEntry(a, b, transport); }
+
+PROTOCOL_HANDLE BoundProtocol(WORD a, WORD b, BYTE transport) {
+  const PortListEntry* entry = PortEntry(a, b, transport);
+  return entry == nullptr ? nullptr : entry->boundProtocol;
+}
+
+const char* PortKeyword(WORD port, BYTE transport) {
+  const PortListEntry* entry = PortEntry(port, port, transport);
+  return entry == nullptr ? "Unknown" : entry->keyword.c_str();
+}
+
+void BindPort(WORD port, BYTE transport, PROTOCOL_HANDLE protocol) {
+  PortListEntry* entry = FindEntry(port, port, transport);
+  if (entry != nullptr) entry->boundProtocol = protocol;
+}
+
+void BindChildPort(decoder::Protocol& self, BYTE transport, WORD port, PROTOCOL_HANDLE protocol) {
+  BindPort(port, transport, protocol);
+  self.children.Append(protocol);
+}
+
+int AnswerBindPort(const decoder::Query& query, decoder::Protocol& self, BYTE transport) {
+  if (query.in == nullptr || query.inLength < sizeof(ZV_BIND_PORT_REQUEST)) return PS_INVALID_PARAMETER;
+  const auto* request = static_cast<const ZV_BIND_PORT_REQUEST*>(query.in);
+  LoadPortList();
+  if (request->ProtocolName == nullptr) return PS_INVALID_PARAMETER;
+  PROTOCOL_HANDLE protocol = decoder::FindProtocol(request->ProtocolName);
+  if (protocol == nullptr) return PS_INVALID_PARAMETER;
+  BindChildPort(self, transport, request->Port, protocol);
+  return PS_SUCCESS;
+}
+
+}  // namespace zv::tcpipdecode

@@ -1,0 +1,18 @@
+// The library's load entry: the eight protocols, registered in their fixed order.
+#include "decoders/tcpipdecode/tcpipdecode.h"
+
+// A failure to register "IP" unloads the library; later registrations are not checked.
+ZV_DECODER_EXPORT int PsProtocolAnalystLoad(PROTOCOL_ANALYST_HOST* host) {
+  using namespace zv::tcpipdecode;
+  zv::decoder::AttachHost(host);
+  int status = RegisterIp();
+  if (status != PS_SUCCESS) return status;
+  RegisterTcp();
+  RegisterUdp();
+  RegisterIcmp();
+  RegisterIgmp();
+  RegisterPop3();
+  RegisterSmtp();
+  RegisterWins();
+  return PS_SUCCESS;
+}
