@@ -19,8 +19,9 @@ CLIENT = "192.0.2.10"
 SERVER = "198.51.100.20"
 
 
-def frame(ip, payload, toward_server=True):
-    src, dst = (CLIENT_MAC, SERVER_MAC) if toward_server else (SERVER_MAC, CLIENT_MAC)
+def frame(ip, payload):
+    """The client's frames go from its hardware address to the server's, the others back."""
+    src, dst = (CLIENT_MAC, SERVER_MAC) if ip.src == CLIENT else (SERVER_MAC, CLIENT_MAC)
     return Ether(src=src, dst=dst) / ip / payload
 
 
@@ -86,7 +87,7 @@ def udp_icmp_igmp():
         frame(ip(id=0x3001, ttl=64), UDP(sport=6100, dport=9999) / Raw(b"a datagram")),
         frame(ip(False, id=0x3002, ttl=61), UDP(sport=9999, dport=6100) / Raw(b"")),
         frame(ip(id=0x3003, ttl=64), ICMP(type=8, code=0, id=0x0BAD, seq=1) / Raw(echo_data)),
-        frame(ip(False, id=0x3004, ttl=57), ICMP(type=0, code=0, id=0x0BAD, seq=1) / Raw(echo_data), False),
+        frame(ip(False, id=0x3004, ttl=57), ICMP(type=0, code=0, id=0x0BAD, seq=1) / Raw(echo_data)),
         frame(ip(id=0x3005, ttl=64), ICMP(type=3, code=3) / quoted),
         frame(ip(id=0x3006, ttl=64), ICMP(type=11, code=0) / quoted),
         frame(IP(src=CLIENT, dst="224.0.0.1", id=0x3007, ttl=1),
@@ -100,7 +101,7 @@ def mail_exchange():
     def segment(toward_server, sport, dport, seq, ack, text, ident):
         return frame(ip(toward_server, id=ident, ttl=64),
                      TCP(sport=sport, dport=dport, seq=seq, ack=ack, flags="PA", window=1024)
-                     / Raw(text.encode()), toward_server)
+                     / Raw(text.encode()))
 
     return [
         segment(False, 110, 1026, 1000, 5000, "+OK POP3 server ready\r\n", 0x4001),
@@ -127,7 +128,7 @@ def name_service():
     return [
         frame(IP(src=CLIENT, dst="192.0.2.255", id=0x5001, ttl=64), UDP(sport=137, dport=137) / query),
         frame(IP(src=CLIENT, dst="192.0.2.255", id=0x5002, ttl=64), UDP(sport=137, dport=137) / server),
-        frame(ip(False, id=0x5003, ttl=128), UDP(sport=137, dport=137) / answer, False),
+        frame(ip(False, id=0x5003, ttl=128), UDP(sport=137, dport=137) / answer),
     ]
 
 
