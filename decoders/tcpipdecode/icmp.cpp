@@ -33,117 +33,126 @@ void SummarizeIcmp(const IcmpContext& icmp, SummaryTexts& texts) {
   texts.Protocol("ICMP");
 }
 
-// Adds the field when its bytes lie within the message; false ends the type's fields.
-class MessageFields {
- public:
-  MessageFields(const FrameView& message, FieldTree& tree, FieldNode* top)
-      : message_(message), tree_(tree), top_(top) {}
-  const FrameView& Message() const { return message_; }
-  DWORD Length() const { return message_.Length(); }
+// The fields of one message after type, code and checksum. Each field is added only when
+// its bytes lie within the message; the first one that does not fit ends the list.
+struct MessageFields {
+  const FrameView& message;
+  FieldTree& tree;
+  FieldNode* top;
 
-  template <typename... Values>
-  bool Add(DWORD offset, DWORD bits, const char* name, const char* format, Values... values) {
-    if (!message_.Has(offset + (bits + 7) / 8)) return false;
-    tree_.Add(top_, FieldExtent{offset * 8, bits}, name, format, values...);
-    return true;
-  }
-
- private:
-  const FrameView& message_;
-  FieldTree& tree_;
-  FieldNode* top_;
+  DWORD Length() const { return message.Length(); }
+  bool Fits(DWORD offset, DWORD bytes) const { return message.Has(offset + bytes); }
 };
 
-void DescribeData(MessageFields& fields, const char* name, const char* format) {
-  DWORD data = fields.Length() - kFixedPart;
-  if (data != 0) fields.Add(kFixedPart, 8 * data, name, format, data, data);
+FieldExtent At(DWORD offset, DWORD bits) { return FieldExtent{offset * 8, bits}; }
+
+// Data after the first 8 bytes, when there is any.
+DWORD DataLength(const MessageFields& fields) {
+  return fields.Length() > kFixedPart ? fields.Length() - kFixedPart : 0;
 }
 
 void DescribeQuery(BYTE type, MessageFields& fields) {
-  const FrameView& message = fields.Message();
-  if (!fields.Add(4, 16, "Identifier", "Identifier = 0x%x(%u)", message.U16(4), message.U16(4))) return;
-  if (!fields.Add(6, 16, "Sequence Number", "Sequence Number = 0x%x(%u)", message.U16(6), message.U16(6))) return;
-  if (fields.Length() <= kFixedPart) return;
+  const FrameView& message = fields.message;
+  FieldTree& tree = fields.tree;
+  WORD identifier = message.U16(4);
+  WORD sequence = message.U16(6);
+  tree.Add(fields.top, At(4, 16), "Identifier", "Identifier = 0x%x(%u)", identifier, identifier);
+  tree.Add(fields.top, At(6, 16), "Sequence Number", "Sequence Number = 0x%x(%u)", sequence, sequence);
+  DWORD data = DataLength(fields);
+  if (data == 0) return;
   if (type == 0 || type == 8) {
-    DescribeData(fields, "Echo Data", "Echo Data(Length %u(0x%x))");
+    tree.Add(fields.top, At(kFixedPart, 8 * data), "Echo Data", "Echo Data(Length %u(0x%x))", data, data);
   } else if (type == 17 || type == 18) {
-    fields.Add(8, 32, "Address Mask", "Address Mask = %s", IpAddressText(message.U32(8)).c_str());
-  } else if (type == 13 || type == 14) {
-    if (!message.Has(kFixedPart + 12)) return;
-    const char* const names[3] = {"Originate Timestamp", "Receive Timestamp", "Transmit Timestamp"};
-    const char* const formats[3] = {"Originate Timestamp = %u(0x%x)", "Receive Timestamp = %u(0x%x)",
-                                    "Transmit Timestamp = %u(0x%x)"};
-    for (DWORD i = 0; i < 3; ++i) {
-      DWORD stamp = message.U32(8 + 4 * i);
-      fields.Add(8 + 4 * i, 32, names[i], formats[i], stamp, stamp);
+    if (fields.Fits(kFixedPart, 4)) {
+      tree.Add(fields.top, At(8, 32), "Address Mask", "Address Mask = %s", IpAddressText(message.U32(8)).c_str());
     }
+  } else if (type == 13 || type == 14) {
+    if (!fields.Fits(kFixedPart, 12)) return;
+    DWORD originate = message.U32(8);
+    DWORD receive = message.U32(12);
+    DWORD transmit = message.U32(16);
+    tree.Add(fields.top, At(8, 32), "Originate Timestamp", "Originate Timestamp = %u(0x%x)", originate, originate);
+    tree.Add(fields.top, At(12, 32), "Receive Timestamp", "Receive Timestamp = %u(0x%x)", receive, receive);
+    tree.Add(fields.top, At(16, 32), "Transmit Timestamp", "Transmit Timestamp = %u(0x%x)", transmit, transmit);
   } else {
-    DescribeData(fields, "Data", "Data(Length %u(0x%x))");
+    tree.Add(fields.top, At(kFixedPart, 8 * data), "Data", "Data(Length %u(0x%x))", data, data);
   }
 }
 
 void DescribeRouterAdvertisement(MessageFields& fields) {
-  const FrameView& message = fields.Message();
+  const FrameView& message = fields.message;
+  FieldTree& tree = fields.tree;
   BYTE count = message.U8(4);
   BYTE entrySize = message.U8(5);
   WORD lifetime = message.U16(6);
-  fields.Add(4, 8, "Number Addresses", "Number Addresses = %u(0x%x)", count, count);
-  fields.Add(5, 8, "Address Entry Size", "Address Entry Size = %u(0x%x)", entrySize, entrySize);
-  fields.Add(6, 16, "Life Time", "Life Time = %u(0x%x) Second(s)", lifetime, lifetime);
-  if (entrySize == 2 && message.Has(kFixedPart + 8u * count)) {
+  tree.Add(fields.top, At(4, 8), "Number Addresses", "Number Addresses = %u(0x%x)", count, count);
+  tree.Add(fields.top, At(5, 8), "Address Entry Size", "Address Entry Size = %u(0x%x)", entrySize, entrySize);
+  tree.Add(fields.top, At(6, 16), "Life Time", "Life Time = %u(0x%x) Second(s)", lifetime, lifetime);
+  if (entrySize == 2 && fields.Fits(kFixedPart, 8u * count)) {
     for (DWORD i = 0; i < count; ++i) {
       DWORD entry = kFixedPart + 8 * i;
-      fields.Add(entry, 32, "Router Address", "Router Address = %s", IpAddressText(message.U32(entry)).c_str());
-      auto preference = static_cast<int32_t>(message.U32(entry + 4));  // a signed level
-      fields.Add(entry + 4, 32, "Preference Level", "Preference Level = %d(0x%x)", preference,
-                 static_cast<DWORD>(preference));
+      tree.Add(fields.top, At(entry, 32), "Router Address", "Router Address = %s",
+               IpAddressText(message.U32(entry)).c_str());
+      DWORD level = message.U32(entry + 4);  // a signed preference
+      tree.Add(fields.top, At(entry + 4, 32), "Preference Level", "Preference Level = %d(0x%x)",
+               static_cast<int32_t>(level), level);
     }
-  } else {
-    DescribeData(fields, "Unsupported router notify message data",
-                 "Unsupported router notify message data(Length %u(0x%x))");
+  } else if (DWORD data = DataLength(fields); data != 0) {
+    tree.Add(fields.top, At(kFixedPart, 8 * data), "Unsupported router notify message data",
+             "Unsupported router notify message data(Length %u(0x%x))", data, data);
   }
 }
 
 void DescribeTraceroute(MessageFields& fields) {
-  const FrameView& message = fields.Message();
-  if (!fields.Add(4, 16, "Identifier", "Identifier = 0x%04x(%u)", message.U16(4), message.U16(4))) return;
-  if (!fields.Add(6, 16, "Unused", "Unused")) return;
-  if (!message.Has(kFixedPart + 12)) return;
-  fields.Add(8, 16, "Outbound Hop Count", "Outbound Hop Count = %u(0x%x)", message.U16(8), message.U16(8));
-  fields.Add(10, 16, "Return Hop Count", "Return Hop Count = %u(0x%x)", message.U16(10), message.U16(10));
-  fields.Add(12, 32, "Output Link Speed", "Output Link Speed = %u(0x%x)", message.U32(12), message.U32(12));
-  fields.Add(16, 32, "Output Link MTU", "Output Link MTU = %u(0x%x)", message.U32(16), message.U32(16));
+  const FrameView& message = fields.message;
+  FieldTree& tree = fields.tree;
+  WORD identifier = message.U16(4);
+  tree.Add(fields.top, At(4, 16), "Identifier", "Identifier = 0x%04x(%u)", identifier, identifier);
+  tree.Add(fields.top, At(6, 16), "Unused", "Unused");
+  if (!fields.Fits(kFixedPart, 12)) return;
+  WORD outbound = message.U16(8);
+  WORD back = message.U16(10);
+  DWORD speed = message.U32(12);
+  DWORD mtu = message.U32(16);
+  tree.Add(fields.top, At(8, 16), "Outbound Hop Count", "Outbound Hop Count = %u(0x%x)", outbound, outbound);
+  tree.Add(fields.top, At(10, 16), "Return Hop Count", "Return Hop Count = %u(0x%x)", back, back);
+  tree.Add(fields.top, At(12, 32), "Output Link Speed", "Output Link Speed = %u(0x%x)", speed, speed);
+  tree.Add(fields.top, At(16, 32), "Output Link MTU", "Output Link MTU = %u(0x%x)", mtu, mtu);
 }
 
 // The quoted IP header and data of an error message, from message byte 8.
 void DescribeQuotedDatagram(MessageFields& fields) {
-  if (fields.Length() <= kFixedPart) return;
-  DWORD quoted = 4u * (fields.Message().U8(kFixedPart) & 0x0F) + 8;
-  if (quoted > fields.Length() - kFixedPart) quoted = fields.Length() - kFixedPart;
-  fields.Add(kFixedPart, 8 * quoted, "IP Headr & Data", "IP Headr & Data(Length %u)", quoted);
+  DWORD data = DataLength(fields);
+  if (data == 0) return;
+  DWORD quoted = 4u * (fields.message.U8(kFixedPart) & 0x0F) + 8;
+  if (quoted > data) quoted = data;
+  fields.tree.Add(fields.top, At(kFixedPart, 8 * quoted), "IP Headr & Data", "IP Headr & Data(Length %u)", quoted);
 }
 
-// The fields after type, code and checksum, by type.
+// The fields after type, code and checksum of a message of at least 8 bytes, by type.
 void DescribeTypeFields(BYTE type, BYTE code, MessageFields& fields) {
-  const FrameView& message = fields.Message();
-  bool complete = true;
+  const FrameView& message = fields.message;
+  FieldTree& tree = fields.tree;
   if (type == 0 || type == 8 || (type >= 13 && type <= 18)) return DescribeQuery(type, fields);
   if (type == 9) return DescribeRouterAdvertisement(fields);
   if (type == 30) return DescribeTraceroute(fields);
   if (type == 3 && code == 4) {
-    complete = fields.Add(4, 16, "Unused", "Unused") &&
-               fields.Add(6, 16, "Path MTU", "Path MTU = %u(0x%x)", message.U16(6), message.U16(6));
+    WORD mtu = message.U16(6);
+    tree.Add(fields.top, At(4, 16), "Unused", "Unused");
+    tree.Add(fields.top, At(6, 16), "Path MTU", "Path MTU = %u(0x%x)", mtu, mtu);
   } else if (type == 12 && code == 0) {
-    complete = fields.Add(4, 8, "Pointer", "Pointer = %u(0x%x)", message.U8(4), message.U8(4)) &&
-               fields.Add(5, 24, "Unused", "Unused");
+    BYTE pointer = message.U8(4);
+    tree.Add(fields.top, At(4, 8), "Pointer", "Pointer = %u(0x%x)", pointer, pointer);
+    tree.Add(fields.top, At(5, 24), "Unused", "Unused");
   } else if (type == 5) {
-    complete = fields.Add(4, 32, "Gateway", "Gateway = %s", IpAddressText(message.U32(4)).c_str());
+    tree.Add(fields.top, At(4, 32), "Gateway", "Gateway = %s", IpAddressText(message.U32(4)).c_str());
   } else if (type == 31) {
-    complete = fields.Add(4, 32, "Pointer", "Pointer = %u(0x%x)", message.U32(4), message.U32(4));
+    DWORD pointer = message.U32(4);
+    tree.Add(fields.top, At(4, 32), "Pointer", "Pointer = %u(0x%x)", pointer, pointer);
   } else {
-    complete = fields.Add(4, 32, "Unused", "Unused");
+    tree.Add(fields.top, At(4, 32), "Unused", "Unused");
   }
-  if (complete) DescribeQuotedDatagram(fields);
+  DescribeQuotedDatagram(fields);
 }
 
 void DescribeIcmp(const IcmpContext& icmp, FieldTree& tree) {
@@ -161,7 +170,7 @@ void DescribeIcmp(const IcmpContext& icmp, FieldTree& tree) {
   WORD checksum = message.U16(2);
   tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
   if (type == 10 || !message.Has(kFixedPart)) return;  // router solicitations have no fields
-  MessageFields fields(message, tree, top);
+  MessageFields fields{message, tree, top};
   DescribeTypeFields(type, code, fields);
 }
 

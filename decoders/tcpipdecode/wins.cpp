@@ -56,8 +56,8 @@ const char* ResponseCodeText(WORD flags, bool shortForm) {
       "Format Error.  Request was invalidly formatted.",
       "Server failure.  Problem with NBNS, cannot process name.",
       "Name Error.  The name requested does not exist.",
-      "Unsupported request error. Allowable only for challenging NBNS when gets an Update type registration "
-      "request.",
+      ("Unsupported request error. Allowable only for challenging NBNS when gets an Update type registration "
+       "request."),
       "Refused error.  For policy reasons server will not register this name from this host.",
       "Active error.  Name is owned by another node.",
       "Name in conflict error.  A UNIQUE name is owned by more than one node.",
