@@ -62,9 +62,9 @@ struct SummaryResult {
   std::vector<DWORD> offsets;
 };
 
-inline SummaryResult Summarize(const Bytes& frame) {
+inline SummaryResult Summarize(const Bytes& frame, DWORD medium = ZV_MEDIUM_802_3) {
   SummaryResult result{0, std::make_unique<ZV_PACKET_SUMMARY>(), {}, {}};
-  PacketPtr packet = MakePacket(frame);
+  PacketPtr packet = MakePacket(frame, medium);
   result.status = PsGetPacketSummary(packet.get(), result.record.get());
   const ZV_PACKET_SUMMARY& summary = *result.record;
   result.path = PathNames(summary.PathHandles, summary.PathCount);
@@ -105,9 +105,9 @@ struct TreeResult {
   std::vector<std::string> topTexts;  // the first level: one line per protocol
 };
 
-inline TreeResult FieldTree(const Bytes& frame) {
+inline TreeResult FieldTree(const Bytes& frame, DWORD medium = ZV_MEDIUM_802_3) {
   TreeResult result{0, {}, {}};
-  PacketPtr packet = MakePacket(frame);
+  PacketPtr packet = MakePacket(frame, medium);
   ZV_PACKET_FIELD_NODE* first = nullptr;
   result.status = PsGetPacketFieldTree(packet.get(), &first);
   FlattenNodes(first, 0, result.rows);
