@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the TCP/IP cross-check captures of this folder with scapy.
+"""Writes the TCP/IP cross-check captures of this folder with scapy, and each of their
+frames as a seed of the analysis fuzz target (fuzz/corpus/analysis/tcpip_*.bin).
 
 Run with Debian's python3-scapy: /usr/bin/python3 make_captures.py
 Every value is fixed, so the files come out the same on every run.
@@ -13,6 +14,7 @@ from scapy.layers.netbios import NBNS_ADD_ENTRY, NBNSHeader, NBNSQueryRequest, N
 from scapy.contrib.igmp import IGMP
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "analysis")
 CLIENT_MAC = "02:00:00:00:00:01"
 SERVER_MAC = "02:00:00:00:00:02"
 CLIENT = "192.0.2.10"
@@ -33,6 +35,9 @@ def ip(toward_server=True, **fields):
 def write(name, packets):
     for index, packet in enumerate(packets):
         packet.time = 1700000000 + index
+        seed = "tcpip_%s_%d.bin" % (os.path.splitext(name)[0], index + 1)
+        with open(os.path.join(SEEDS, seed), "wb") as out:
+            out.write(bytes(packet))
     wrpcap(os.path.join(HERE, name), packets)
 
 
