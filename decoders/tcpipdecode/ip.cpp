@@ -17,9 +17,9 @@ constexpr DWORD kFixedHeaderLength = 20;
 
 FilterTable gFilters(ZV_ADDRESS_IP, 4, ZV_IOCTL_IP_FILTER_TABLE, ZV_IOCTL_IP_FILTER_ENABLE);
 
-const char* const kPrecedenceNames[8] = {"Routine",  "Priority",       "Immediate",  "Flash",
-                                         "Flash Override", "CRITIC/ECP", "Internetwork Control",
-                                         "Network Control"};
+const char* const kPrecedenceNames[8] = {
+    "Routine", "Priority", "Immediate", "Flash", "Flash Override", "CRITIC/ECP", "Internetwork Control",
+    "Network Control"};
 
 int BindIp() {
   for (const Protocol* child : {&gTcp, &gUdp, &gIcmp, &gIgmp}) gIp.children.Append(child->handle);

@@ -89,6 +89,8 @@ TEST_F(LineProtocols, SummaryIsTheFirstLineOfAtMost64Bytes) {
 
 TEST_F(LineProtocols, OneNodePerLineCoveringItsLineEnd) {
   const DWORD b = kPayloadStart;
+  const std::vector<FieldRow> aThenB = {{1, "POP3", "Line:", "a", b, 24, "POP3"},
+                                        {1, "POP3", "Line:", "b", b + 24, 8, "POP3"}};
   struct Case {
     const char* label;
     std::string payload;
@@ -98,9 +100,9 @@ TEST_F(LineProtocols, OneNodePerLineCoveringItsLineEnd) {
       {"CR LF, then a last line without line end",
        "abc\r\nsecond",
        {{1, "POP3", "Line:", "abc", b, 40, "POP3"}, {1, "POP3", "Line:", "second", b + 40, 48, "POP3"}}},
-      {"LF CR ends one line", "a\n\rb", {{1, "POP3", "Line:", "a", b, 24, "POP3"}, {1, "POP3", "Line:", "b", b + 24, 8, "POP3"}}},
-      {"CR CR ends one line", "a\r\rb", {{1, "POP3", "Line:", "a", b, 24, "POP3"}, {1, "POP3", "Line:", "b", b + 24, 8, "POP3"}}},
-      {"LF LF ends one line", "a\n\nb", {{1, "POP3", "Line:", "a", b, 24, "POP3"}, {1, "POP3", "Line:", "b", b + 24, 8, "POP3"}}},
+      {"LF CR ends one line", "a\n\rb", aThenB},
+      {"CR CR ends one line", "a\r\rb", aThenB},
+      {"LF LF ends one line", "a\n\nb", aThenB},
       {"an empty line",
        "a\r\n\r\nb\n",
        {{1, "POP3", "Line:", "a", b, 24, "POP3"},
@@ -235,18 +237,19 @@ TEST_F(WinsDecoder, PointersLeadOnlyBackwards) {
   };
   // A record whose name is a pointer at `target`, with an empty RDATA.
   auto record = [](BYTE target) { return Concat({{0xC0, target}, Word(0x0A), Word(1), Dword(0), Word(0)}); };
+  const std::vector<std::string> unnamed = {"Resource Section - ",
+                                            "Resource record = ",
+                                            "Resource record type = NULL",
+                                            "Resource record class = Internet class",
+                                            "Time To Live(Milliseconds) = 0(0)",
+                                            "RDATA length = 0(0)",
+                                            "RDATA"};
+  std::vector<std::string> twoUnnamed = unnamed;
+  twoUnnamed.insert(twoUnnamed.end(), unnamed.begin(), unnamed.end());
   const Case cases[] = {
-      {"pointer to itself", Concat({WinsHeader(1, 0x8000, 0, 1), record(12)}),
-       {"Resource Section - ", "Resource record = ", "Resource record type = NULL", "Resource record class = Internet class",
-        "Time To Live(Milliseconds) = 0(0)", "RDATA length = 0(0)", "RDATA"}},
-      {"pointer forwards", Concat({WinsHeader(1, 0x8000, 0, 2), record(26), record(12)}),
-       {"Resource Section - ", "Resource record = ", "Resource record type = NULL", "Resource record class = Internet class",
-        "Time To Live(Milliseconds) = 0(0)", "RDATA length = 0(0)", "RDATA", "Resource Section - ",
-        "Resource record = ", "Resource record type = NULL", "Resource record class = Internet class",
-        "Time To Live(Milliseconds) = 0(0)", "RDATA length = 0(0)", "RDATA"}},
-      {"pointer beyond the message", Concat({WinsHeader(1, 0x8000, 0, 1), record(0xFF)}),
-       {"Resource Section - ", "Resource record = ", "Resource record type = NULL", "Resource record class = Internet class",
-        "Time To Live(Milliseconds) = 0(0)", "RDATA length = 0(0)", "RDATA"}},
+      {"pointer to itself", Concat({WinsHeader(1, 0x8000, 0, 1), record(12)}), unnamed},
+      {"pointer forwards", Concat({WinsHeader(1, 0x8000, 0, 2), record(26), record(12)}), twoUnnamed},
+      {"pointer beyond the message", Concat({WinsHeader(1, 0x8000, 0, 1), record(0xFF)}), unnamed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -95,20 +95,16 @@ TEST_F(TcpDecoder, FlagsTextNamesTheSetBitsLowestFirst) {
     BYTE flags;
     const char* text;
   };
-  const Case cases[] = {{0x12, "SYN ACK "}, {0x18, "PSH ACK "}, {0x3F, "FIN SYN RST PSH ACK URG "},
-                        {0x00, ""},         {0xC1, "FIN "}};
+  const Case cases[] = {{0x12, "Flags = 0x12 SYN ACK "},
+                        {0x18, "Flags = 0x18 PSH ACK "},
+                        {0x3F, "Flags = 0x3F FIN SYN RST PSH ACK URG "},
+                        {0x00, "Flags = 0x00 "},
+                        {0xC1, "Flags = 0xC1 FIN "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.flags});
     Tcp segment;
     segment.flags = c.flags;
-    EXPECT_EQ(Row(TcpRows(segment.Frame()), "Flags").text, std::string("Flags = 0x") +
-                                                               (c.flags < 16 ? "0" : "") +
-                                                               [&] {
-                                                                 char hex[3];
-                                                                 std::snprintf(hex, sizeof hex, "%X", c.flags);
-                                                                 return std::string(hex);
-                                                               }() +
-                                                               " " + c.text);
+    EXPECT_EQ(Row(TcpRows(segment.Frame()), "Flags").text, c.text);
   }
 }
 
