@@ -9,10 +9,12 @@ text lines) with what `tshark -T fields` reports for the same frames.
 Usage: tcpip_tshark_crosscheck.py ZVCLI DATA_DIR
 Exits 77 (skipped) when tshark is not installed or zvcli has no decode command.
 """
+import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 SKIPPED = 77
@@ -156,6 +158,13 @@ def compare_frame(name, number, header, sections, reference, failures):
     return compared
 
 
+def use_private_settings(directory):
+    """zvcli keeps its settings and data here, away from the user's."""
+    os.environ["ZELVORAN_REGISTRY"] = os.path.join(directory, "registry.reg")
+    os.environ["XDG_CONFIG_HOME"] = directory
+    os.environ["XDG_DATA_HOME"] = directory
+
+
 def main():
     zvcli, data = sys.argv[1], Path(sys.argv[2])
     if shutil.which("tshark") is None:
@@ -180,4 +189,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    with tempfile.TemporaryDirectory(prefix="zv-crosscheck-") as scratch:
+        use_private_settings(scratch)
+        status = main()
+    sys.exit(status)
