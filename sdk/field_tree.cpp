@@ -31,7 +31,7 @@ void AppendChild(FieldNode* parent, FieldNode* child) {
 }  // namespace
 
 FieldTree::FieldTree(const Protocol& self, const LayerContext& layer, DWORD start)
-    : self_(self), layer_(layer), start_(start) {}
+    : self_(self), fieldProtocol_(self.fieldProtocol), layer_(layer), start_(start) {}
 
 FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
   PROTOCOL_ANALYST_HOST* host = Host();
@@ -49,7 +49,7 @@ FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
   DWORD offset = std::min(extent.bitOffset, layerBits);
   node->BitOffset = start_ * 8 + offset;
   node->BitLength = std::min(extent.bitLength, layerBits - offset);
-  CopyText(node->FieldProtocol, self_.fieldProtocol);
+  CopyText(node->FieldProtocol, top_ == nullptr ? self_.fieldProtocol : fieldProtocol_);
   CopyText(node->FieldName, name);
   return node;
 }
@@ -83,6 +83,20 @@ FieldNode* FieldTree::Add(FieldNode* parent, FieldExtent extent, const char* nam
   va_end(arguments);
   AppendChild(parent, node);
   return node;
+}
+
+void FieldTree::Append(FieldTree& next) {
+  if (status_ == PS_SUCCESS && top_ == nullptr) status_ = PS_INVALID_PARAMETER;  // nothing to link to
+  if (status_ == PS_SUCCESS && next.status_ != PS_SUCCESS) status_ = next.status_;
+  if (status_ != PS_SUCCESS) {
+    next.Discard();
+    return;
+  }
+  if (next.top_ == nullptr) return;  // the other protocol showed nothing
+  FieldNode* last = top_;
+  while (last->Next != nullptr) last = last->Next;
+  last->Next = next.top_;
+  next.top_ = nullptr;
 }
 
 void FieldTree::Discard() {

@@ -46,6 +46,8 @@ class FieldTree {
   FieldTree(const FieldTree&) = delete;
   FieldTree& operator=(const FieldTree&) = delete;
 
+  // The layer's start offset in the frame, in bytes.
+  DWORD Start() const { return start_; }
   FieldExtent Header() const { return Bytes(0, layer_.headerLength); }
   FieldExtent Payload() const { return Bytes(layer_.headerLength, layer_.PayloadLength()); }
   // True when the layer has no child and bytes remain after its header: link-layer and
@@ -63,6 +65,16 @@ class FieldTree {
   void PlaceChildUnderTop() { childUnderTop_ = true; }
   bool ChildUnderTop() const { return childUnderTop_; }
 
+  // FieldProtocol of the nodes added from now on (a block of fields that a protocol shows
+  // under another text); the top node always carries the protocol's own.
+  void UseFieldProtocol(const char* fieldProtocol) { fieldProtocol_ = fieldProtocol; }
+
+  // Links the top node of `next` (when it has one) after this top node, as its Next: the
+  // nodes a layer builds on behalf of a protocol it could not hand its payload to. A
+  // failure of `next` becomes this tree's; from then on this tree owns (and frees) the
+  // nodes of both.
+  void Append(FieldTree& next);
+
   int Status() const { return status_; }
   FieldNode* TopNode() const { return top_; }
   // Frees every node built so far.
@@ -72,12 +84,19 @@ class FieldTree {
   FieldNode* NewNode(FieldExtent extent, const char* name);
 
   const Protocol& self_;
+  const char* fieldProtocol_;
   const LayerContext& layer_;
   DWORD start_;
   FieldNode* top_ = nullptr;
   int status_ = PS_SUCCESS;
   bool childUnderTop_ = false;
 };
+
+// Names the document that defines a node's field (shown as the node's secondary text);
+// nothing happens to an empty node. The text must live as long as the library.
+inline void SetReference(FieldNode* node, const char* reference) {
+  if (node != nullptr) node->Reference = reference;
+}
 
 namespace detail {
 FieldNode** FieldTreeOutput(const Query& query);

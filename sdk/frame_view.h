@@ -71,6 +71,14 @@ class FrameView {
     return rest;
   }
 
+  // The bytes before the first zero byte (all of them when there is none): a text the
+  // frame holds as a C string.
+  FrameView BeforeZero() const {
+    DWORD length = 0;
+    while (length < length_ && data_[length] != 0) ++length;
+    return Slice(0, length);
+  }
+
   // For handing the bytes to another protocol's AnalyzeHandler; not for reading.
   const BYTE* Data() const { return data_; }
 
