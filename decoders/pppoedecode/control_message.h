@@ -1,0 +1,67 @@
+// LCP, PAP and IPCP messages: code, identifier and length, then what the code carries.
+// The same texts are shown whether a message is decoded by its own protocol or, when that
+// protocol could not take it, by the session stage that carried it.
+#pragma once
+
+#include "decoders/pppoedecode/pppoedecode.h"
+
+namespace zv::pppoedecode {
+
+constexpr DWORD kControlHeaderLength = 4;
+enum ControlHeaderField : DWORD {
+  kControlCode = 0,
+  kControlIdentifier = 1,
+  kControlLength = 2,
+};
+
+// A message as given, and the part its Length field claims (never beyond the bytes given,
+// never shorter than the header): option walks and data fields stay inside that part.
+struct ControlMessage {
+  decoder::FrameView bytes;
+
+  BYTE Code() const { return bytes.U8(kControlCode); }
+  DWORD ContentLength() const;
+  decoder::FrameView Content() const { return bytes.Slice(0, ContentLength()); }
+};
+
+struct ControlProtocol {
+  decoder::Protocol& protocol;
+  const char* title;      // "Link Control Protocol"
+  const char* shortName;  // "LCP"
+  const char* (*codeName)(BYTE code);
+  // The fields after the 4-byte header, as children of `top`.
+  void (*describeBody)(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
+};
+
+extern const ControlProtocol kLcpMessages;
+extern const ControlProtocol kPapMessages;
+extern const ControlProtocol kIpcpMessages;
+
+// The control protocol a PPP protocol number names (0xC021, 0xC023, 0x8021), else empty.
+const ControlProtocol* ControlProtocolFor(WORD pppProtocol);
+
+// Which texts a summary carries: the protocol's own, or those the session stage writes
+// for a message it carried without handing it on ("PPPoE " before the title, protocol
+// text "PPPoE LCP").
+enum class SummaryVoice { Own, SessionStage };
+void SummarizeControlMessage(const ControlProtocol& kind, const ControlMessage& message, SummaryVoice voice,
+                             decoder::SummaryTexts& texts);
+
+// The message's top node and fields; a message shorter than its 4-byte header gets none.
+void DescribeControlMessage(const ControlProtocol& kind, const ControlMessage& message, decoder::FieldTree& tree);
+
+// Fields shared by the message kinds: "Data" over bytes [offset, end of content).
+void DescribeData(const ControlMessage& message, DWORD offset, decoder::FieldNode* top, decoder::FieldTree& tree);
+
+void DescribeLcpBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
+void DescribePapBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
+void DescribeIpcpBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
+
+// Walks the options of a configure message (bytes 4 to the end of the content); the walk
+// ends at an option whose length is below 2 or runs past the content.
+void WalkOptions(const ControlMessage& message,
+                 void (*describe)(const decoder::FrameView& content, DWORD offset, BYTE type, BYTE length,
+                                  decoder::FieldNode* top, decoder::FieldTree& tree),
+                 decoder::FieldNode* top, decoder::FieldTree& tree);
+
+}  // namespace zv::pppoedecode
