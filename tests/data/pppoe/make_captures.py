@@ -72,6 +72,13 @@ def to_host(protocol, payload):
     return session_frame(CONCENTRATOR_MAC, HOST_MAC, protocol, payload)
 
 
+def ip_frame(datagram):
+    # scapy writes protocol numbers below 0x100 in one byte (field compression); PPPoE
+    # sessions carry the full two bytes.
+    return (Ether(src=HOST_MAC, dst=CONCENTRATOR_MAC, type=0x8864) / PPPoE(sessionid=SESSION)
+            / Raw(b"\x00\x21" + bytes(datagram)))
+
+
 def session():
     host_request = PPP_LCP_Configure(code=1, id=1, options=[
         PPP_LCP_MRU_Option(max_recv_unit=1492), PPP_LCP_Magic_Number_Option(magic_number=0x1A2B3C4D)])
@@ -107,7 +114,7 @@ def session():
         to_concentrator(0x8021, ipcp_request),
         to_host(0x8021, ipcp_nak),
         to_concentrator(0x8021, ipcp_compression),
-        to_concentrator(0x0021, datagram),
+        ip_frame(datagram),
         to_host(0xC223, Raw(chap_challenge)),
         to_concentrator(0xC021, PPP_LCP_Terminate(code=5, id=9, data=b"bye")),
     ]
