@@ -10,6 +10,8 @@ using namespace zv::test::crosscheck;
 
 namespace {
 
+constexpr const char* kNoTcpIp = "the TCP/IP decoder library is not built, so DNS and IP cannot be reached: skipped";
+
 std::string Capture(const std::string& name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
 
 #define DNS_LAYER "^DNS (?:Query|Response) Packet: "
@@ -113,27 +115,26 @@ class TsharkCrossCheck : public testing::Test {
     }
   }
   // DNS is reached only over UDP port 53, from the TCP/IP decoder library.
-  void NeedTcpIp() {
+  static bool TcpIpBuilt() {
     std::optional<ProgramOutput> protocols = RunProgram({ZV_ZVCLI_PATH, "protocols"});
-    bool udp = protocols.has_value() && protocols->out.find("\n  UDP ") != std::string::npos;
-    if (!udp) GTEST_SKIP() << "the TCP/IP decoder library is not built: DNS and IP cannot be reached; skipped";
+    return protocols.has_value() && protocols->out.find("\n  UDP ") != std::string::npos;
   }
 };
 
 }  // namespace
 
 TEST_F(TsharkCrossCheck, DnsExchangeAgrees) {
-  NeedTcpIp();
+  if (!TcpIpBuilt()) GTEST_SKIP() << kNoTcpIp;
   ExpectSameValues(Capture("dns/dns_exchange.pcap"), Join({kDnsHeader, kDnsFlags, kDnsRecords}));
 }
 
 TEST_F(TsharkCrossCheck, DnsWithCompressedNamesAgreesOutsideThePointers) {
-  NeedTcpIp();
+  if (!TcpIpBuilt()) GTEST_SKIP() << kNoTcpIp;
   ExpectSameValues(Capture("dns/dns_compressed.pcap"), Join({kDnsHeader, kDnsFlags, kDnsRecords}));
 }
 
 TEST_F(TsharkCrossCheck, DnsCutShortAgreesOnTheHeaderAndRefusesAnElevenByteMessage) {
-  NeedTcpIp();
+  if (!TcpIpBuilt()) GTEST_SKIP() << kNoTcpIp;
   std::vector<Comparison> header = kDnsHeader;
   for (Comparison& comparison : header) comparison.whereTsharkHasValues = true;
   ExpectSameValues(Capture("dns/dns_cut_short.pcap"), Join({header}));
@@ -150,7 +151,7 @@ TEST_F(TsharkCrossCheck, PppoeDiscoveryAgrees) {
 }
 
 TEST_F(TsharkCrossCheck, PppoeSessionAgreesDownToDnsOverIp) {
-  NeedTcpIp();
+  if (!TcpIpBuilt()) GTEST_SKIP() << kNoTcpIp;
   ExpectSameValues(Capture("pppoe/pppoe_session.pcap"),
                    Join({kPppoeHeader, kSessionMessages, kDnsHeader, kDnsFlags, kDnsRecords}));
 }
