@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/adapter_block.h"
 #include "engine/analysis_pass.h"
 #include "engine/decoder_loader.h"
 #include "engine/engine_state.h"
@@ -80,6 +81,10 @@ void CheckNodes(const ZV_PACKET_FIELD_NODE* node, uint64_t frameBits) {
   }
 }
 
+// Frames come from an adapter, as captured ones do: the IP decoder refuses frames that
+// have none (connection-monitor packets), and everything above IP would go unfuzzed.
+ZV_ADAPTER_OPEN_BLOCK* gAdapter = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -87,12 +92,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Check(PsInitialize() == PS_SUCCESS);
   Check(PsLoadProtocolAnalysts() == PS_SUCCESS);
   EnableEthernetFilter();
+  gAdapter = CreateAdapterBlock("fuzz adapter", "fuzz0");
+  Check(gAdapter != nullptr);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65535) return -1;
-  ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(nullptr, data, static_cast<DWORD>(size));
+  ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(gAdapter, data, static_cast<DWORD>(size));
   Check(packet != nullptr);
   auto summary = std::make_unique<ZV_PACKET_SUMMARY>();
 
