@@ -76,11 +76,8 @@ class SectionWalk {
 
   // The RDATA shown as characters, up to its first zero byte or its end.
   void Description(FieldNode* node, DWORD lengthField, WORD dataLength) {
-    FrameView data = payload_.Slice(lengthField + 2, dataLength);
-    DWORD shown = 0;
-    while (shown < data.Length() && data.U8(shown) != 0) ++shown;
     FixedText<ZV_FIELD_TEXT_SIZE> text;
-    CopyFrameText(text.text, sizeof text.text, data.Slice(0, shown));
+    CopyFrameText(text.text, sizeof text.text, payload_.Slice(lengthField + 2, dataLength).BeforeZero());
     tree_.Add(node, Span(lengthField, 2 + DWORD{dataLength}), "Desc", "   Desc = %s", text.c_str());
   }
 

@@ -77,7 +77,7 @@ void DescribeTagValue(const TagKind& kind, const FrameView& value, DWORD at, Fie
   switch (kind.value) {
     case TagValue::Text: {
       FixedText<ZV_FIELD_TEXT_SIZE> text;
-      CopyFrameText(text.text, sizeof text.text, value);
+      CopyFrameText(text.text, sizeof text.text, value.BeforeZero());
       tree.Add(tag, extent, name.c_str(), "%s = \"%s\"", name.c_str(), text.c_str());
       break;
     }

@@ -32,7 +32,7 @@ const AddressOption* FindAddressOption(BYTE type) {
 void DescribeAddressOption(const FrameView& content, DWORD at, BYTE length, const AddressOption& kind,
                            FieldNode* top, FieldTree& tree) {
   bool whole = length >= kOptionValue + 4;
-  FixedText<16> address = Ipv4AddressText(whole ? content.U32(at + kOptionValue) : 0);
+  FixedText<16> address = IpAddressText(whole ? content.U32(at + kOptionValue) : 0);
   FieldNode* option = tree.Add(top, Bytes(at, length), "IPCP Option", "IPCP Option;Length = %u(0x%04X);Option: %s = %s",
                                length, length, kind.name, address.c_str());
   tree.Add(option, Bytes(at, 1), "Option type", "Option type: %s", kind.name);

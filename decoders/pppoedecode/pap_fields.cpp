@@ -28,7 +28,7 @@ DWORD DescribeText(const FrameView& content, DWORD at, const TextField& field, F
   tree.Add(top, Bytes(at, 1), field.lengthName, "%s = %u(0x%02X)", field.lengthName, length, length);
   FrameView text = content.Slice(at + 1, length);
   FixedText<ZV_FIELD_TEXT_SIZE> shown;
-  CopyFrameText(shown.text, sizeof shown.text, text);
+  CopyFrameText(shown.text, sizeof shown.text, text.BeforeZero());
   tree.Add(top, Bytes(at + 1, text.Length()), field.name, "%s = \"%s\"", field.name, shown.c_str());
   return at + 1 + length;
 }

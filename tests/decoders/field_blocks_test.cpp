@@ -1,6 +1,6 @@
-// Framework pieces for texts taken from frames and for trees that hold more than one
-// protocol's fields: frame bytes as text, IPv4 address texts, a block of fields under
-// another FieldProtocol, a tree linked after a layer's top node, and references.
+// Framework pieces for texts the frame holds as C strings and for trees that hold more
+// than one protocol's fields: a block of fields under another FieldProtocol, a tree
+// linked after a layer's top node, and references.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,56 +12,20 @@
 
 using namespace zv::decoder;
 
-namespace {
-
-std::string FrameText(const std::vector<BYTE>& bytes, size_t size = 64) {
-  std::vector<char> text(size, 'X');
-  CopyFrameText(text.data(), size, FrameView(bytes.data(), static_cast<DWORD>(bytes.size())));
-  return std::string(text.data());
-}
-
-}  // namespace
-
-TEST(CopyFrameText, KeepsValidUtf8StopsAtZeroAndReplacesTheRest) {
+TEST(FrameViewBeforeZero, EndsAtTheFirstZeroByteOrTheEnd) {
   struct Case {
-    const char* label;
     std::vector<BYTE> bytes;
-    std::string text;
+    DWORD length;
   };
-  const Case cases[] = {
-      {"plain", {'a', 'b', 'c'}, "abc"},
-      {"stops at zero", {'a', 0, 'b'}, "a"},
-      {"control bytes kept", {'a', '\t', 0x1B, 'b'}, "a\t\x1B" "b"},
-      {"two-byte character", {0xC3, 0xA9}, "\xC3\xA9"},
-      {"four-byte character", {0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},
-      {"stray continuation byte", {'a', 0x80, 'b'}, "a\xEF\xBF\xBD" "b"},
-      {"byte never valid", {0xFF}, "\xEF\xBF\xBD"},
-      {"overlong form", {0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"surrogate", {0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"sequence cut by the end", {'x', 0xE2, 0x82}, "x\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"lead followed by zero", {0xE2, 0}, "\xEF\xBF\xBD"},
-      {"empty", {}, ""},
-  };
+  const Case cases[] = {{{'a', 'b', 0, 'c'}, 2}, {{0, 'a'}, 0}, {{'a', 'b'}, 2}, {{}, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(FrameText(c.bytes), c.text) << c.label;
+    FrameView view(c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+    FrameView text = view.BeforeZero();
+    EXPECT_EQ(text.Length(), c.length);
+    if (c.length != 0) {
+      EXPECT_EQ(text.Data(), view.Data());
+    }
   }
-}
-
-TEST(CopyFrameText, CutsAtAWholeCharacterWhenFull) {
-  EXPECT_EQ(FrameText({'a', 'b', 'c', 'd'}, 3), "ab");
-  EXPECT_EQ(FrameText({'a', 0xC3, 0xA9}, 3), "a");
-  EXPECT_EQ(FrameText({'a', 0xC3, 0xA9}, 4), "a\xC3\xA9");
-  EXPECT_EQ(FrameText({'a', 0xFF}, 4), "a");
-  EXPECT_EQ(FrameText({'a', 0xFF}, 5), "a\xEF\xBF\xBD");
-  EXPECT_EQ(FrameText({'a'}, 1), "");
-}
-
-TEST(Ipv4AddressText, DottedDecimalFirstOctetFromTheHighByte) {
-  EXPECT_STREQ(Ipv4AddressText(0xC0000201).c_str(), "192.0.2.1");
-  EXPECT_STREQ(Ipv4AddressText(0).c_str(), "0.0.0.0");
-  EXPECT_STREQ(Ipv4AddressText(0xFFFFFFFF).c_str(), "255.255.255.255");
-  BYTE bytes[4] = {203, 0, 113, 45};
-  EXPECT_STREQ(Ipv4AddressText(FrameView(bytes).U32(0)).c_str(), "203.0.113.45");
 }
 
 namespace {
