@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -189,7 +190,8 @@ void Normalise(const Comparison& comparison, std::vector<std::string>& ours, std
   theirs = keptTheirs;
 }
 
-void ExpectSameValues(const std::string& capture, const std::vector<Comparison>& comparisons) {
+void ExpectSameValues(const std::string& capture, const std::vector<Comparison>& comparisons,
+                      const std::vector<int>& apart) {
   std::optional<ProgramOutput> decoded = RunProgram({ZV_ZVCLI_PATH, "decode", capture});
   ASSERT_TRUE(decoded.has_value() && decoded->exitCode == 0) << "zvcli decode " << capture;
   DecodedPackets ours = ParseDecodeOutput(decoded->out);
@@ -198,6 +200,7 @@ void ExpectSameValues(const std::string& capture, const std::vector<Comparison>&
   std::vector<TsharkPacket> theirs = ReadTsharkFields(capture, fields);
   ASSERT_FALSE(theirs.empty()) << "tshark read nothing from " << capture;
   for (size_t packet = 0; packet < theirs.size(); ++packet) {
+    if (std::find(apart.begin(), apart.end(), static_cast<int>(packet)) != apart.end()) continue;
     for (const Comparison& comparison : comparisons) {
       auto found = theirs[packet].find(comparison.tsharkField);
       std::vector<std::string> theirValues = found == theirs[packet].end() ? std::vector<std::string>{} : found->second;

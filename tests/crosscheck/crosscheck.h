@@ -56,7 +56,9 @@ std::vector<std::string> PickValues(const std::vector<std::string>& lines, const
 void Normalise(const Comparison& comparison, std::vector<std::string>& ours, std::vector<std::string>& theirs);
 
 // Runs zvcli decode and tshark over the capture and expects every comparison to agree on
-// every packet tshark lists.
-void ExpectSameValues(const std::string& capture, const std::vector<Comparison>& comparisons);
+// every packet tshark lists, except the packets in `apart` (numbered from 0), which the
+// caller checks on its own.
+void ExpectSameValues(const std::string& capture, const std::vector<Comparison>& comparisons,
+                      const std::vector<int>& apart = {});
 
 }  // namespace zv::test::crosscheck

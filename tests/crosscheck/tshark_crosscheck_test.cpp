@@ -137,7 +137,7 @@ TEST_F(TsharkCrossCheck, DnsCutShortAgreesOnTheHeaderAndRefusesAnElevenByteMessa
   if (!TcpIpBuilt()) GTEST_SKIP() << kNoTcpIp;
   std::vector<Comparison> header = kDnsHeader;
   for (Comparison& comparison : header) comparison.whereTsharkHasValues = true;
-  ExpectSameValues(Capture("dns/dns_cut_short.pcap"), Join({header}));
+  ExpectSameValues(Capture("dns/dns_cut_short.pcap"), Join({header}), {2});
   std::optional<ProgramOutput> decoded = RunProgram({ZV_ZVCLI_PATH, "decode", Capture("dns/dns_cut_short.pcap")});
   ASSERT_TRUE(decoded.has_value());
   DecodedPackets packets = ParseDecodeOutput(decoded->out);
