@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Writes the DNS cross-check captures of this folder with scapy.
 
+Every frame is also written as a seed of the analysis fuzz target
+(fuzz/corpus/analysis/<capture>_<n>.bin).
+
 Run with Debian's python3-scapy: /usr/bin/python3 make_captures.py
 Every value is fixed, so the files come out the same on every run.
 
@@ -17,6 +20,7 @@ from scapy.all import DNS, DNSQR, DNSRR, IP, UDP, Ether, Raw, wrpcap
 from scapy.layers.dns import DNSRRSOA
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "analysis")
 CLIENT_MAC = "02:00:00:00:00:01"
 SERVER_MAC = "02:00:00:00:00:02"
 CLIENT = "192.0.2.10"
@@ -37,6 +41,9 @@ def to_client(message, ident, dport=CLIENT_PORT):
 def write(name, packets):
     for index, packet in enumerate(packets):
         packet.time = 1700000000 + index
+        seed = "%s_%02d.bin" % (os.path.splitext(name)[0], index + 1)
+        with open(os.path.join(SEEDS, seed), "wb") as out:
+            out.write(bytes(packet))
     wrpcap(os.path.join(HERE, name), packets)
 
 

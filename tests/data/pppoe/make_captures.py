@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Writes the PPPoE cross-check captures of this folder with scapy.
 
+Every frame is also written as a seed of the analysis fuzz target
+(fuzz/corpus/analysis/<capture>_<n>.bin).
+
 Run with Debian's python3-scapy: /usr/bin/python3 make_captures.py
 Every value is fixed, so the files come out the same on every run.
 
@@ -20,6 +23,7 @@ from scapy.layers.ppp import (PPP_IPCP, PPP_IPCP_Option, PPP_IPCP_Option_DNS1, P
                               PPPoETag)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "analysis")
 HOST_MAC = "02:00:00:00:00:0a"
 CONCENTRATOR_MAC = "02:00:00:00:00:0c"
 BROADCAST = "ff:ff:ff:ff:ff:ff"
@@ -31,6 +35,9 @@ COOKIE = bytes.fromhex("0123456789abcdeffedcba9876543210")
 def write(name, packets):
     for index, packet in enumerate(packets):
         packet.time = 1700000000 + index
+        seed = "%s_%02d.bin" % (os.path.splitext(name)[0], index + 1)
+        with open(os.path.join(SEEDS, seed), "wb") as out:
+            out.write(bytes(packet))
     wrpcap(os.path.join(HERE, name), packets)
 
 
