@@ -1,0 +1,68 @@
+// The capture driver's request codes and the records they carry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zv::driver {
+
+enum : uint32_t {
+  // adapter device: address query record in, the same record out
+  kRequestAdapterAddress = 0x80001c04,
+  // main device: no input; out: the adapter list (UTF-16, see adapter_list_format.h)
+  kRequestAdapterList = 0x80001c0c,
+  // main device: no input; out: DWORD driver mode (1: adapters are bound on request and
+  // listed from the settings store)
+  kRequestDriverMode = 0x80001c10,
+  // main device: in: adapter device name (UTF-8, NUL-terminated); out: AdapterDeviceReply
+  // followed by the name to open the adapter's own device with
+  kRequestAdapterDevice = 0x80001c14,
+  // main device: in: adapter device name
+  kRequestBindAdapter = 0x80001c18,
+  kRequestUnbindAdapter = 0x80001c1c,
+  // adapter device: in: DWORD capture mode (1 deliver frames, promiscuous; 0 deliver none)
+  kRequestCaptureMode = 0x80001c20,
+  // adapter device: no input; out: DWORD medium (0 IEEE 802.3, 3 wide-area)
+  kRequestMedium = 0x80001c40,
+  // main device: filter switches and tables handed down by the decoders; kept as given
+  kRequestEthernetFilterEnable = 0x80001d44,
+  kRequestEthernetFilterTable = 0x80001d4c,
+  kRequestIpFilterEnable = 0x80001d54,
+  kRequestIpFilterTable = 0x80001d5c,
+};
+
+// Object identifiers of the address query.
+enum : uint32_t {
+  kOidEthernetPermanentAddress = 0x01010101,
+  kOidEthernetCurrentAddress = 0x01010102,
+  kOidWanPermanentAddress = 0x04010101,
+  kOidWanCurrentAddress = 0x04010102,
+};
+
+constexpr uint32_t kMediumEthernet = 0;
+constexpr uint32_t kMediumWan = 3;
+constexpr size_t kHardwareAddressLength = 6;
+
+#pragma pack(push, 1)
+// Address query: in, the identifier, the room (14) and 14 zero bytes; out, the identifier,
+// the length of the answer (6) and the address.
+struct AddressQuery {
+  uint32_t ObjectId;
+  uint32_t Length;
+  uint8_t Data[14];
+};
+static_assert(sizeof(AddressQuery) == 22);
+
+// Reply of the adapter-device request, in front of the NUL-terminated device name.
+struct AdapterDeviceReply {
+  uint32_t NameLength;  // bytes of the name, without its NUL
+  uint32_t Medium;
+  uint32_t Reserved;
+};
+static_assert(sizeof(AdapterDeviceReply) == 12);
+#pragma pack(pop)
+
+// Prefix of an adapter's own device name; the rest is the adapter's device name.
+constexpr const char* kAdapterDevicePrefix = "Zelvoran_";
+
+}  // namespace zv::driver

@@ -1,0 +1,64 @@
+// The live backend: the Ethernet interfaces of this network namespace, as libpcap lists
+// them, captured and sent on through libpcap.
+#include <pcap/pcap.h>
+
+#include <mutex>
+
+#include "platform/driver/driver_reports.h"
+#include "platform/driver/live_adapter_device.h"
+#include "platform/driver/live_interfaces.h"
+
+namespace zv::driver {
+
+namespace {
+
+class LiveBackend : public Backend {
+ public:
+  uint32_t DriverMode() const override { return 0; }
+
+  std::vector<AdapterFacts> ListAdapters() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<AdapterFacts> adapters;
+    char error[PCAP_ERRBUF_SIZE] = {};
+    pcap_if_t* devices = nullptr;
+    if (pcap_findalldevs(&devices, error) != 0) {
+      Report(std::string("cannot list the interfaces: ") + error);
+      return adapters;
+    }
+    for (pcap_if_t* device = devices; device != nullptr; device = device->next) {
+      std::string name = device->name;
+      std::optional<InterfaceFacts> facts = name == "any" ? std::nullopt : ReadInterfaceFacts(name);
+      if (!facts || !facts->ethernetFrames) continue;
+      bool described = device->description != nullptr && *device->description != '\0';
+      adapters.push_back(AdapterFacts{described ? device->description : DescribeInterface(name, *facts),
+                                      InterfaceDriverName(*facts), name});
+    }
+    pcap_freealldevs(devices);
+    return adapters;
+  }
+
+  bool AdapterReachable(const std::string& deviceName, uint32_t* medium) override {
+    std::optional<InterfaceFacts> facts = ReadInterfaceFacts(deviceName);
+    *medium = kMediumEthernet;
+    return facts && facts->ethernetFrames;
+  }
+
+  // Interfaces need no binding; the requests are accepted for the ones that exist.
+  bool BindAdapter(const std::string& deviceName) override { return ReadInterfaceFacts(deviceName).has_value(); }
+  bool UnbindAdapter(const std::string& deviceName) override { return ReadInterfaceFacts(deviceName).has_value(); }
+
+  std::shared_ptr<AdapterDevice> OpenAdapter(const std::string& deviceName) override {
+    return LiveAdapterDevice::Open(deviceName);
+  }
+
+  bool CapturePermitted() const override { return HasCaptureCapability(); }
+
+ private:
+  std::mutex mutex_;  // one interface listing at a time
+};
+
+}  // namespace
+
+std::shared_ptr<Backend> CreateLiveBackend() { return std::make_shared<LiveBackend>(); }
+
+}  // namespace zv::driver
