@@ -5,8 +5,13 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
+#include "platform/driver/capture_driver.h"
 #include "sdk/zvsdk.h"
+
+// Bytes of an opened adapter's read buffer: one capture header and one frame.
+constexpr size_t kAdapterReadBufferSize = 131072;
 
 struct ZV_ADAPTER_OPEN_BLOCK {
   std::string Description;  // shown in the packet list's adapter column
@@ -16,6 +21,10 @@ struct ZV_ADAPTER_OPEN_BLOCK {
   DWORD Medium = ZV_MEDIUM_802_3;
   std::atomic<int> ReferenceCount{1};
   BYTE Open = 0;
+  zv::driver::DeviceHandle Device = zv::driver::kInvalidDevice;  // the adapter's own device while open
+  std::vector<BYTE> ReadBuffer;  // kAdapterReadBufferSize bytes once opened; frame reads land here
+  DWORD BytesReturned = 0;       // of the last frame read
+  std::atomic<bool> ReadsEnded{false};  // the adapter disappeared while capturing
 };
 
 // A block with reference count 1 that is not open.

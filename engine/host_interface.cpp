@@ -1,6 +1,7 @@
 #include "engine/host_interface.h"
 
 #include "engine/analysis_host.h"
+#include "engine/capture_instances.h"
 #include "engine/device_control.h"
 #include "engine/field_nodes.h"
 #include "engine/packet.h"
@@ -16,6 +17,8 @@ PROTOCOL_ANALYST_HOST* HostInterface() {
     record.MinorVersion = ZV_HOST_MINOR_VERSION;
     record.PsRegisterProtocol = PsRegisterProtocol;
     record.PsGetErrorText = PsGetErrorText;
+    record.PsRegisterPacketListener = PsRegisterPacketListener;
+    record.PsUnregisterPacketListener = PsUnregisterPacketListener;
     record.PsReferencePacket = PsReferencePacket;
     record.PsDereferencePacket = PsDereferencePacket;
     record.PsFindProtocol = PsFindProtocol;
