@@ -1,11 +1,20 @@
 #include "engine/device_control.h"
 
+#include "engine/driver_connection.h"
 #include "engine/engine_state.h"
 
 namespace {
 
-// No capture driver is opened yet: requests are answered as by a closed driver.
-int SendToCaptureDriver(ZV_DEVICE_REQUEST&) { return PS_NOT_INITIALIZED; }
+// The request goes to the driver's main device; 3 while the driver is closed.
+int SendToCaptureDriver(ZV_DEVICE_REQUEST& request) {
+  if (int status = RequireDriver(); status != PS_SUCCESS) return status;
+  DWORD returned = 0;
+  bool accepted = PsDriverRequest(DriverHandle(), request.IoControlCode, request.InBuffer, request.InLength,
+                                  request.OutBuffer, request.OutLength, &returned);
+  request.BytesReturned = returned;
+  request.Result = accepted ? 1 : 0;
+  return PS_SUCCESS;
+}
 
 }  // namespace
 

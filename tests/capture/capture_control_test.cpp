@@ -10,9 +10,12 @@
 #include "engine/address_book.h"
 #include "engine/capture_control.h"
 #include "engine/capture_instances.h"
+#include "engine/decoder_loader.h"
+#include "engine/device_control.h"
 #include "engine/driver_connection.h"
 #include "engine/engine_state.h"
 #include "engine/open_adapters.h"
+#include "engine/protocol_registry.h"
 #include "engine/send_packet.h"
 #include "platform/driver/driver_inspection.h"
 #include "platform/driver/driver_requests.h"
@@ -254,15 +257,42 @@ TEST_F(EmulatedEngineTest, DriverModeOneReportsARefusedBind) {
   EXPECT_EQ(PsBindAdapter("emu0"), PS_SUCCESS);
 }
 
-TEST_F(EmulatedEngineTest, DecoderFilterRequestsAreKeptByTheDriver) {
+TEST_F(EmulatedEngineTest, DeviceRequestsFromDecodersReachTheDriver) {
   ASSERT_EQ(StartDriver(kTwoAdapters), PS_SUCCESS);
-  const BYTE table[5] = {1, 2, 3, 4, 5};
-  DWORD returned = 7;
-  EXPECT_TRUE(PsDriverRequest(DriverHandle(), zv::driver::kRequestEthernetFilterTable, table, sizeof table, nullptr, 0,
-                              &returned));
-  EXPECT_EQ(returned, 0u);
-  EXPECT_EQ(zv::driver::KeptFilterRequest(zv::driver::kRequestEthernetFilterTable), std::vector<uint8_t>(table, table + 5));
-  EXPECT_FALSE(PsDriverRequest(DriverHandle(), 0x80001234, nullptr, 0, nullptr, 0, &returned));
+  ASSERT_EQ(PsLoadProtocolAnalysts(), PS_SUCCESS);
+  PROTOCOL_HANDLE ethernet = nullptr;
+  ASSERT_EQ(PsFindProtocol(&ethernet, "ETHERNET"), PS_SUCCESS) << "ethdecode must be built into ../plugin/";
+  std::vector<BYTE> table(2 * sizeof(ZV_ETHERNET_FILTER), 0x5a);
+  DWORD used = 0;
+  ASSERT_EQ(ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_TABLE, table.data(), static_cast<DWORD>(table.size()),
+                                   nullptr, 0, &used),
+            PS_SUCCESS);
+  EXPECT_EQ(zv::driver::KeptFilterRequest(ZV_IOCTL_ETHERNET_FILTER_TABLE), table);
+  DWORD on = 1;
+  ASSERT_EQ(ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_ENABLE, &on, sizeof on, nullptr, 0, &used), PS_SUCCESS);
+  EXPECT_EQ(zv::driver::KeptFilterRequest(ZV_IOCTL_ETHERNET_FILTER_ENABLE), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+TEST_F(EmulatedEngineTest, DeviceRequestRecordsAreCheckedAndAnswered) {
+  ASSERT_EQ(StartDriver(kTwoAdapters), PS_SUCCESS);
+  BYTE mode[4] = {0xff, 0xff, 0xff, 0xff};
+  ZV_DEVICE_REQUEST request{sizeof(ZV_DEVICE_REQUEST), nullptr, 0, mode, sizeof mode, 99, 0x80001c10, 99};
+  EXPECT_EQ(PsDeviceIoControl(&request), PS_SUCCESS);
+  EXPECT_EQ(request.Result, 1u);
+  EXPECT_EQ(request.BytesReturned, 4u);
+  EXPECT_EQ(std::vector<BYTE>(mode, mode + 4), (std::vector<BYTE>{0, 0, 0, 0}));
+
+  request.IoControlCode = 0x80001234;
+  EXPECT_EQ(PsDeviceIoControl(&request), PS_SUCCESS);
+  EXPECT_EQ(request.Result, 0u) << "the driver refuses a code it does not know";
+  EXPECT_EQ(request.BytesReturned, 0u);
+
+  request.Size = 32;
+  EXPECT_EQ(PsDeviceIoControl(&request), PS_FAILURE);
+  EXPECT_EQ(PsDeviceIoControl(nullptr), PS_FAILURE);
+  request.Size = sizeof request;
+  PsCloseDriver();
+  EXPECT_EQ(PsDeviceIoControl(&request), PS_NOT_INITIALIZED);
 }
 
 }  // namespace
