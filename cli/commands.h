@@ -7,3 +7,5 @@
 using Arguments = std::vector<std::string>;
 
 int RunProtocolsCommand(const Arguments& arguments);
+int RunAdaptersCommand(const Arguments& arguments);
+int RunCaptureCommand(const Arguments& arguments);

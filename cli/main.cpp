@@ -15,6 +15,12 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree"},
+    {"adapters", RunAdaptersCommand,
+     "adapters                  the network adapters: device name, medium, addresses, description"},
+    {"capture", RunCaptureCommand,
+     "capture -i DEVICE [-c N]  capture on an adapter and print each packet as it arrives (ID,\n"
+     "                            time, source, destination, protocol, length, summary);\n"
+     "                            stops after N packets or on Ctrl-C"},
 };
 
 void PrintUsage(FILE* out) {

@@ -2,6 +2,8 @@
 // network class key in driver mode 1, and the user's selection.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -44,6 +46,8 @@ struct DriverListCase {
   int status;
   std::vector<Listed> listed;
 };
+
+void PrintTo(const DriverListCase& value, std::ostream* out) { *out << value.name; }
 
 class DriverListWalk : public EmulatedEngineTest, public ::testing::WithParamInterface<DriverListCase> {};
 

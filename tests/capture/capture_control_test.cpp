@@ -2,6 +2,8 @@
 // statuses of every operation while the engine or the driver is not there.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <functional>
 
@@ -148,6 +150,8 @@ struct OpenCase {
   DWORD expectedMedium;
   DWORD permanentId;  // 0: no address asked
 };
+
+void PrintTo(const OpenCase& value, std::ostream* out) { *out << value.name; }
 
 class AdapterOpening : public EmulatedEngineTest, public ::testing::WithParamInterface<OpenCase> {};
 

@@ -1,6 +1,8 @@
 // The emulated driver's description files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/driver/emulated_config.h"
 
 namespace {
@@ -13,6 +15,8 @@ struct BadFile {
   const char* text;
   const char* error;
 };
+
+void PrintTo(const BadFile& value, std::ostream* out) { *out << value.name; }
 
 class EmulatedConfigErrors : public ::testing::TestWithParam<BadFile> {};
 
