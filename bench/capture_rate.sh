@@ -34,7 +34,7 @@ ip -n "$ns" link set zvb0 up
 
 wait_for_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.05; done; return 1; }
 
-printf '%-10s %10s %22s %22s\n' "rate/s" "sent" "zelvoran delivered" "tcpdump captured"
+printf '%-10s %10s %12s %22s %22s\n' "rate/s" "sent" "achieved/s" "zelvoran delivered" "tcpdump captured"
 for rate in "${rates[@]}"; do
   rm -f "$work"/*
   ip netns exec "$ns" tcpdump -i zvb0 -w /dev/null -n 2>"$work/tcpdump.err" &
@@ -43,12 +43,15 @@ for rate in "${rates[@]}"; do
   counter_pid=$!
   wait_for_file "$work/ready"
   until grep -q "listening on" "$work/tcpdump.err"; do sleep 0.05; done
+  started=$(date +%s.%N)
   sent=$(ip netns exec "$ns" "$sender" zva0 "$rate" "$seconds")
+  achieved=$(echo "$sent/($(date +%s.%N)-$started)" | bc -l)
   sleep 1
   kill -INT "$tcpdump_pid" "$counter_pid"
   wait "$tcpdump_pid" "$counter_pid" || true
-  delivered=$(cat "$work/counter.out"); cat "$work/counter.err" >&2
+  delivered=$(cat "$work/counter.out")
+  cat "$work/counter.err" >&2
   captured=$(sed -n 's/^\([0-9]*\) packets\{0,1\} captured.*/\1/p' "$work/tcpdump.err")
-  printf '%-10s %10s %14s (%5.1f%%) %14s (%5.1f%%)\n' "$rate" "$sent" \
+  printf '%-10s %10s %12.0f %14s (%5.1f%%) %14s (%5.1f%%)\n' "$rate" "$sent" "$achieved" \
     "$delivered" "$(echo "100*$delivered/$sent" | bc -l)" "$captured" "$(echo "100*$captured/$sent" | bc -l)"
 done

@@ -1,5 +1,6 @@
 // Offers frames on an interface at a fixed rate through a packet socket: every
-// millisecond it sends the frames that have come due since the last tick.
+// millisecond it sends the frames that have come due since the last tick, in batches of
+// up to kBatch frames per system call.
 //
 //   capture_rate_sender INTERFACE FRAMES-PER-SECOND SECONDS
 // Prints the number of frames the kernel took.
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr size_t kFrameLength = 60;
+constexpr unsigned kBatch = 64;
 
 constexpr uint64_t kTickNs = 1000000;
 
@@ -52,18 +54,33 @@ int main(int argc, char** argv) {
   address.sll_family = AF_PACKET;
   address.sll_ifindex = static_cast<int>(index);
   address.sll_halen = ETH_ALEN;
-  unsigned char frame[kFrameLength] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0x5a, 0x56, 0, 0, 0x99, 0x88, 0xb5};
+  // Broadcast frames of an experimental Ethernet type, each with its number after the header.
+  unsigned char frames[kBatch][kFrameLength] = {};
+  iovec pieces[kBatch];
+  mmsghdr messages[kBatch] = {};
+  for (unsigned k = 0; k < kBatch; ++k) {
+    const unsigned char header[14] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0x5a, 0x56, 0, 0, 0x99, 0x88, 0xb5};
+    std::memcpy(frames[k], header, sizeof header);
+    pieces[k] = {frames[k], kFrameLength};
+    messages[k].msg_hdr.msg_name = &address;
+    messages[k].msg_hdr.msg_namelen = sizeof address;
+    messages[k].msg_hdr.msg_iov = &pieces[k];
+    messages[k].msg_hdr.msg_iovlen = 1;
+  }
   auto total = static_cast<uint64_t>(rate * seconds);
   uint64_t start = NowNs();
   uint64_t sent = 0;
   for (uint64_t i = 0, tick = 1; i < total; ++tick) {
     auto due = std::min<uint64_t>(total, static_cast<uint64_t>(rate * static_cast<double>(tick * kTickNs) / 1e9));
-    for (; i < due; ++i) {
-      std::memcpy(frame + 14, &i, sizeof i);
-      if (sendto(fd, frame, sizeof frame, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
-          static_cast<ssize_t>(sizeof frame)) {
-        ++sent;
+    while (i < due) {
+      auto batch = static_cast<unsigned>(std::min<uint64_t>(kBatch, due - i));
+      for (unsigned k = 0; k < batch; ++k) {
+        uint64_t number = i + k;
+        std::memcpy(frames[k] + 14, &number, sizeof number);
       }
+      int taken = sendmmsg(fd, messages, batch, 0);
+      sent += taken > 0 ? static_cast<uint64_t>(taken) : 0;
+      i += batch;
     }
     SleepUntil(start + tick * kTickNs);
   }
