@@ -22,9 +22,11 @@ struct CaptureThreadState {
   std::unique_ptr<zv::platform::ManualResetEvent> finished;
 };
 
+// Never destroyed: a thread still running when the process ends (a stop that timed out)
+// is left to the process end instead of terminating it.
 CaptureThreadState& ThreadState() {
-  static CaptureThreadState state;
-  return state;
+  static auto* state = new CaptureThreadState;
+  return *state;
 }
 
 void CloseOpenAdapters() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/capture_control.h"
@@ -151,6 +152,7 @@ TEST_F(EmulatedEngineTest, RegistrationNeedsACallback) {
 
 TEST_F(EmulatedEngineTest, SentFramesReachThePeerAndTheSentFile) {
   std::string sentFile = zv::test::ScratchPath("sent.pcap");
+  std::filesystem::remove(sentFile);
   ASSERT_EQ(StartDriver(PairedAdapters({}, sentFile)), PS_SUCCESS);
   ASSERT_EQ(StartCapture({AdapterInfo("emu0"), AdapterInfo("emu1")}), PS_SUCCESS);
   PacketCollector atPeer("peer", [](const ZV_CATPURE_DATA_PACKET* packet) { return FromAdapter(packet, "emu1"); });
