@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/driver/emulated_config.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -91,11 +92,21 @@ TEST(EmulatedConfig, ReadsEverySettingAndFillsDefaults) {
   EXPECT_FALSE(second.needsBinding);
 }
 
-TEST(EmulatedConfig, LoadingChecksTheReplayFiles) {
+TEST(EmulatedConfig, LoadingChecksTheFileAndItsReplayFiles) {
   EmulatedConfig config;
   std::string error;
   EXPECT_FALSE(zv::driver::LoadEmulatedConfig("/nonexistent/driver.conf", &config, &error));
   EXPECT_EQ(error, "cannot read \"/nonexistent/driver.conf\"");
+
+  zv::test::WriteText(zv::test::ScratchPath("not-a-capture.pcap"), "plain text\n");
+  std::string path = zv::test::ScratchPath("replaying.conf");
+  zv::test::WriteText(path, "adapter emu0\nreplay not-a-capture.pcap\n");
+  EXPECT_FALSE(zv::driver::LoadEmulatedConfig(path, &config, &error));
+  EXPECT_EQ(error.rfind("replay file \"" + zv::test::ScratchPath("not-a-capture.pcap") + "\": ", 0), 0u) << error;
+
+  zv::test::WriteText(path, "adapter emu0\nframe 00 11\nbogus\n");
+  EXPECT_FALSE(zv::driver::LoadEmulatedConfig(path, &config, &error));
+  EXPECT_EQ(error, path + ": line 3: unknown adapter setting \"bogus\"");
 }
 
 TEST(EmulatedConfig, TheDocumentedExampleLoads) {
