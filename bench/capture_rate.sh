@@ -4,14 +4,14 @@
 # run, by tcpdump -w /dev/null. Runs as root inside a network namespace of its own.
 #
 #   bench/capture_rate.sh [BUILD-DIR] [SECONDS] [RATE...]
-# Defaults: build, 3 seconds, rates 20000 100000 300000 frames per second.
+# Defaults: build, 3 seconds, rates 50000 200000 400000 frames per second.
 set -euo pipefail
 
 build=${1:-build}
 seconds=${2:-3}
 shift $(( $# > 2 ? 2 : $# ))
 rates=("$@")
-[ ${#rates[@]} -eq 0 ] && rates=(20000 100000 300000)
+[ ${#rates[@]} -eq 0 ] && rates=(50000 200000 400000)
 
 counter=$build/bench/capture_rate_counter
 sender=$build/bench/capture_rate_sender

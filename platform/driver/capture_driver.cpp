@@ -2,6 +2,7 @@
 // device's answers or to an adapter device of the backend.
 #include "platform/driver/capture_driver.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@ struct DriverState {
   std::map<DeviceHandle, std::shared_ptr<OpenDeviceEntry>> devices;
   DeviceHandle nextHandle = 1;
   KeptRequests kept;
+  std::atomic<uint64_t> generation{1};  // changes whenever a device opens or closes
 };
 
 DriverState& State() {
@@ -47,12 +49,30 @@ Lookup Find(DeviceHandle device) {
 }
 
 std::shared_ptr<AdapterDevice> FindAdapter(DeviceHandle device) {
-  Lookup lookup = Find(device);
-  if (lookup.entry == nullptr || lookup.entry->adapter == nullptr) {
+  DriverState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto found = state.devices.find(device);
+  if (found == state.devices.end() || found->second->adapter == nullptr) {
     Fail(DriverError::InvalidParameter, "not an open adapter device");
     return nullptr;
   }
-  return lookup.entry->adapter;
+  return found->second->adapter;
+}
+
+// The adapter device for frame reads, which come one after another from the capture
+// thread: the calling thread keeps its last answer while no device opens or closes.
+AdapterDevice* FindReadingAdapter(DeviceHandle device) {
+  struct LastAnswer {
+    uint64_t generation = 0;
+    DeviceHandle handle = kInvalidDevice;
+    std::shared_ptr<AdapterDevice> adapter;
+  };
+  thread_local LastAnswer last;
+  uint64_t generation = State().generation.load(std::memory_order_acquire);
+  if (last.generation != generation || last.handle != device) {
+    last = LastAnswer{generation, device, FindAdapter(device)};
+  }
+  return last.adapter.get();
 }
 
 DeviceHandle AddDevice(std::shared_ptr<OpenDeviceEntry> entry) {
@@ -60,6 +80,7 @@ DeviceHandle AddDevice(std::shared_ptr<OpenDeviceEntry> entry) {
   std::lock_guard<std::mutex> lock(state.mutex);
   DeviceHandle handle = state.nextHandle++;
   state.devices.emplace(handle, std::move(entry));
+  state.generation.fetch_add(1, std::memory_order_release);
   return handle;
 }
 
@@ -106,6 +127,7 @@ bool CloseDevice(DeviceHandle device) {
     if (found == state.devices.end()) return Fail(DriverError::InvalidParameter, "not an open device");
     entry = std::move(found->second);
     state.devices.erase(found);
+    state.generation.fetch_add(1, std::memory_order_release);
   }
   return true;  // the adapter device closes when its last user lets go of it
 }
@@ -139,7 +161,7 @@ int DeviceRecheckInterval(DeviceHandle device) {
 
 ReadResult ReadFrame(DeviceHandle device, void* buffer, uint32_t bufferSize, uint32_t* bytesRead) {
   *bytesRead = 0;
-  std::shared_ptr<AdapterDevice> adapter = FindAdapter(device);
+  AdapterDevice* adapter = FindReadingAdapter(device);
   if (adapter == nullptr || buffer == nullptr) return ReadResult::Failed;
   return adapter->Read(static_cast<uint8_t*>(buffer), bufferSize, bytesRead);
 }
@@ -167,6 +189,7 @@ void ResetDriverForTesting() {
     std::lock_guard<std::mutex> lock(state.mutex);
     devices.swap(state.devices);
     backend.swap(state.backend);
+    state.generation.fetch_add(1, std::memory_order_release);
   }
   state.kept.Clear();
 }
