@@ -52,8 +52,10 @@ TEST(ZvcliCapture, PrintsALineForEachPacketUpToTheCount) {
   EXPECT_EQ(first[4], "*BROADCAST");
   EXPECT_EQ(first[6], "60");
   std::vector<std::string> second = Columns(lines[1], 7);
-  EXPECT_EQ(second[0], "2");
-  EXPECT_EQ(second[4], "02:5A:56:00:00:02");
+  second.erase(second.begin() + 1, second.begin() + 3);  // date and time
+  EXPECT_EQ(second, (std::vector<std::string>{"2", "192.168.50.1", "192.168.50.2", "ICMP", "60"}))
+      << "the summary comes from the decoders";
+  EXPECT_NE(lines[1].find("Echo Request"), std::string::npos) << lines[1];
   EXPECT_NE(result.err.find("2 packets captured"), std::string::npos) << result.err;
 }
 
