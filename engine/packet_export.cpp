@@ -1,0 +1,148 @@
+#include "engine/packet_export.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/analysis_pass.h"
+#include "engine/field_nodes.h"
+#include "engine/hex_dump.h"
+#include "engine/packet_time_text.h"
+#include "sdk/text_copy.h"
+
+const char kPacketCsvHeaderLine[] = "No,Source Address,Destination Address,Length,Summary,Protocol,Time\r\n";
+
+namespace {
+
+constexpr int kTreeIndent = 3;
+constexpr size_t kFlushSize = 1 << 20;
+
+void AppendNumber(std::string& text, long long value) {
+  char digits[24];
+  int length = std::snprintf(digits, sizeof digits, "%lld", value);
+  text.append(digits, static_cast<size_t>(length));
+}
+
+std::string_view FieldText(const ZV_PACKET_FIELD_NODE* node) {
+  if (node->FieldText.Data == nullptr) return {};
+  return std::string_view(node->FieldText.Data, strnlen(node->FieldText.Data, node->FieldText.Size));
+}
+
+// Depth first: a node, its children, then its next sibling.
+void AppendFieldTree(std::string& text, const ZV_PACKET_FIELD_NODE* first) {
+  struct Pending {
+    const ZV_PACKET_FIELD_NODE* node;
+    size_t depth;
+  };
+  std::vector<Pending> stack;
+  if (first != nullptr) stack.push_back({first, 0});
+  while (!stack.empty()) {
+    Pending current = stack.back();
+    stack.pop_back();
+    text.append(current.depth * kTreeIndent, ' ');
+    text += FieldText(current.node);
+    text += "\r\n";
+    if (current.node->Next != nullptr) stack.push_back({current.node->Next, current.depth});
+    if (current.node->FirstChild != nullptr) stack.push_back({current.node->FirstChild, current.depth + 1});
+  }
+}
+
+void AppendLabelled(std::string& text, const char* label, std::string_view value) {
+  text += label;
+  text += value;
+  text += "\r\n";
+}
+
+int ExportPackets(const std::string& path, const PacketList& packets, PacketExportFormat format) {
+  PacketExportWriter writer;
+  if (writer.Open(path, format) != PS_SUCCESS) return PS_FAILURE;
+  int number = 0;
+  for (ZV_CATPURE_DATA_PACKET* packet : packets) writer.Add(number++, packet);
+  return writer.Finish();
+}
+
+}  // namespace
+
+void AppendQuotedCsvText(std::string& text, std::string_view value) {
+  text += '"';
+  for (char c : value) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}
+
+bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
+  ZV_PACKET_SUMMARY summary;
+  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  text += "========================= Packet ";
+  AppendNumber(text, number);
+  text += " =========================\r\n";
+  AppendLabelled(text, "Source Address     : ", BoundedText(summary.Source));
+  AppendLabelled(text, "Destination Address: ", BoundedText(summary.Destination));
+  AppendLabelled(text, "Protocol           : ", BoundedText(summary.Protocol));
+  AppendLabelled(text, "Summary            : ", BoundedText(summary.Summary));
+  text += "Length             : ";
+  AppendNumber(text, packet->Header.CapturedLength);
+  text += "\r\n";
+  ZV_PACKET_FIELD_NODE* tree = nullptr;
+  if (PsGetPacketFieldTree(packet, &tree) == PS_SUCCESS) AppendFieldTree(text, tree);
+  if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
+  AppendHexDump(text, packet->Frame, packet->Header.CapturedLength, true);
+  return true;
+}
+
+bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
+  ZV_PACKET_SUMMARY summary;
+  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  char time[kPacketTimeTextSize];
+  FormatPacketTime(packet->Header.TimeStamp, time);
+  AppendNumber(text, number);
+  text += ',';
+  AppendQuotedCsvText(text, BoundedText(summary.Source));
+  text += ',';
+  AppendQuotedCsvText(text, BoundedText(summary.Destination));
+  text += ',';
+  AppendNumber(text, packet->Header.CapturedLength);
+  text += ',';
+  AppendQuotedCsvText(text, BoundedText(summary.Summary));
+  text += ',';
+  AppendQuotedCsvText(text, BoundedText(summary.Protocol));
+  text += ',';
+  AppendQuotedCsvText(text, time);
+  text += "\r\n";
+  return true;
+}
+
+int PacketExportWriter::Open(const std::string& path, PacketExportFormat format) {
+  if (!file_.Open(path)) return PS_FAILURE;
+  format_ = format;
+  pending_ = format == PacketExportFormat::Csv ? kPacketCsvHeaderLine : "";
+  failed_ = false;
+  return PS_SUCCESS;
+}
+
+bool PacketExportWriter::Add(int number, ZV_CATPURE_DATA_PACKET* packet) {
+  bool added = format_ == PacketExportFormat::Csv ? AppendPacketCsvLine(pending_, number, packet)
+                                                  : AppendPacketTextBlock(pending_, number, packet);
+  if (pending_.size() >= kFlushSize) {
+    failed_ = failed_ || !file_.Write(pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  return added;
+}
+
+int PacketExportWriter::Finish() {
+  bool written = !failed_ && file_.Write(pending_.data(), pending_.size()) && file_.Commit();
+  if (!written) file_.Abandon();
+  pending_.clear();
+  return written ? PS_SUCCESS : PS_FAILURE;
+}
+
+int ExportPacketsText(const std::string& path, const PacketList& packets) {
+  return ExportPackets(path, packets, PacketExportFormat::Text);
+}
+
+int ExportPacketsCsv(const std::string& path, const PacketList& packets) {
+  return ExportPackets(path, packets, PacketExportFormat::Csv);
+}
