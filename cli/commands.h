@@ -9,3 +9,7 @@ using Arguments = std::vector<std::string>;
 int RunProtocolsCommand(const Arguments& arguments);
 int RunAdaptersCommand(const Arguments& arguments);
 int RunCaptureCommand(const Arguments& arguments);
+int RunDecodeCommand(const Arguments& arguments);
+int RunListCommand(const Arguments& arguments);
+int RunExportCommand(const Arguments& arguments);
+int RunConvertCommand(const Arguments& arguments);

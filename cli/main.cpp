@@ -21,12 +21,28 @@ constexpr Command kCommands[] = {
      "capture -i DEVICE [-c N]  capture on an adapter and print each packet as it arrives (ID,\n"
      "                            time, source, destination, protocol, length, summary);\n"
      "                            stops after N packets or on Ctrl-C"},
+    {"list", RunListCommand,
+     "list FILE [--csv]         one line per packet: ID (from 1), addresses, length, summary,\n"
+     "                            protocol, time (UTC) and adapter; --csv for comma-separated values"},
+    {"decode", RunDecodeCommand,
+     "decode FILE [-p N]        every packet's header lines, decoded fields and hex dump;\n"
+     "                            -p N: only packet N, counted from 0 as in the output (list ID - 1)"},
+    {"export", RunExportCommand,
+     "export FILE --text OUT    write the packets as a text export to OUT\n"
+     "export FILE --csv OUT     write the packets as a CSV export to OUT"},
+    {"convert", RunConvertCommand,
+     "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
+     "                            .pcap, else a capture data file (.zvd)"},
 };
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "Usage: zvcli COMMAND [ARGUMENTS]\n\nCommands:\n");
   for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
+  std::fprintf(out, "\nInput files may be capture data files (.zvd), pcap or pcapng files; the kind is\n"
+                   "told by the file's first bytes, not its name.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text\n  --version  the program version\n");
+  std::fprintf(out, "\nExit codes:\n  0 success, 1 failure, 2 bad command line, 3 input file missing,\n"
+                   "  4 input file unreadable or malformed, 5 output cannot be written, 6 no right to capture\n");
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// zvcli convert IN OUT: copies the packets of a capture data file, pcap or pcapng file
+// (told apart by their first bytes) into OUT: a pcap file when OUT ends in ".pcap", else a
+// capture data file. OUT is written to a temporary file and renamed into place.
+#include <cstdio>
+#include <string>
+
+#include "cli/capture_input.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/progress_line.h"
+#include "engine/capture_data_file.h"
+#include "engine/capture_file_saving.h"
+#include "engine/pcap_file_writer.h"
+
+namespace {
+
+// Streams every packet into the writer. kExitOk, or kExitWriteFailed after printing why.
+template <typename Writer>
+int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& input, const std::string& output,
+                uint64_t* count) {
+  int status = writer.Open(output);
+  if (status != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: %s: cannot create the file\n", output.c_str());
+    return kExitWriteFailed;
+  }
+  ProgressLine progress("converting " + input, false);
+  *count = 0;
+  while (ZV_CATPURE_DATA_PACKET* packet = reader.Next()) {
+    if (writer.Add(packet) != PS_SUCCESS) break;
+    progress.Update(++*count, reader.BytesRead(), reader.FileSize());
+  }
+  if (writer.Finish() != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", output.c_str());
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
+void WarnAboutLeftOut(const std::string& output, const PcapWriteReport& report) {
+  if (report.skippedNotEthernet != 0) {
+    std::fprintf(stderr, "zvcli: %s: warning: %llu connection-monitor packets cannot be written to pcap and were left out\n",
+                 output.c_str(), static_cast<unsigned long long>(report.skippedNotEthernet));
+  }
+  if (report.skippedTooLong != 0) {
+    std::fprintf(stderr, "zvcli: %s: warning: %llu frames longer than 262144 bytes were left out\n", output.c_str(),
+                 static_cast<unsigned long long>(report.skippedTooLong));
+  }
+}
+
+}  // namespace
+
+int RunConvertCommand(const Arguments& arguments) {
+  if (arguments.size() != 2 || arguments[0].starts_with("-") || arguments[1].starts_with("-")) {
+    std::fprintf(stderr, "zvcli: usage: zvcli convert IN OUT\n");
+    return kExitUsage;
+  }
+  const std::string& input = arguments[0];
+  const std::string& output = arguments[1];
+  std::unique_ptr<CaptureFileReader> reader;
+  int exitCode = OpenInputCapture(input, &reader);
+  if (exitCode != kExitOk) return exitCode;
+
+  uint64_t count = 0;
+  if (IsPcapFileName(output)) {
+    PcapFileWriter writer;
+    exitCode = CopyPackets(*reader, writer, input, output, &count);
+    WarnAboutLeftOut(output, writer.Report());
+  } else {
+    CaptureDataWriter writer;
+    exitCode = CopyPackets(*reader, writer, input, output, &count);
+    if (exitCode == kExitOk && count == 0) {
+      std::fprintf(stderr, "zvcli: %s: no packets to write; no file was created\n", output.c_str());
+    }
+  }
+  int readCode = ReportInputProblems(input, reader->Report());
+  return exitCode != kExitOk ? exitCode : readCode;
+}

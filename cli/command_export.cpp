@@ -1,0 +1,66 @@
+// zvcli export FILE --text OUT | --csv OUT: the text or CSV export of every packet of a
+// capture file, written to a temporary file and renamed over OUT.
+#include <cstdio>
+#include <string>
+
+#include "cli/capture_input.h"
+#include "cli/cli_engine.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/progress_line.h"
+#include "engine/packet_export.h"
+
+namespace {
+
+struct ExportOptions {
+  std::string path;
+  std::string output;
+  PacketExportFormat format = PacketExportFormat::Text;
+};
+
+bool ParseOptions(const Arguments& arguments, ExportOptions* options) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    bool text = arguments[i] == "--text";
+    if (text || arguments[i] == "--csv") {
+      if (!options->output.empty() || i + 1 == arguments.size()) return false;
+      options->format = text ? PacketExportFormat::Text : PacketExportFormat::Csv;
+      options->output = arguments[++i];
+    } else if (options->path.empty() && !arguments[i].starts_with("-")) {
+      options->path = arguments[i];
+    } else {
+      return false;
+    }
+  }
+  return !options->path.empty() && !options->output.empty();
+}
+
+}  // namespace
+
+int RunExportCommand(const Arguments& arguments) {
+  ExportOptions options;
+  if (!ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli export FILE --text OUT | --csv OUT\n");
+    return kExitUsage;
+  }
+  std::unique_ptr<CaptureFileReader> reader;
+  int exitCode = OpenInputCapture(options.path, &reader);
+  if (exitCode != kExitOk) return exitCode;
+  if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
+
+  PacketExportWriter writer;
+  if (writer.Open(options.output, options.format) != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: %s: cannot create the file\n", options.output.c_str());
+    return kExitWriteFailed;
+  }
+  ProgressLine progress("exporting " + options.path, false);
+  int number = 0;
+  while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
+    writer.Add(number++, packet);
+    progress.Update(static_cast<uint64_t>(number), reader->BytesRead(), reader->FileSize());
+  }
+  if (writer.Finish() != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", options.output.c_str());
+    return kExitWriteFailed;
+  }
+  return ReportInputProblems(options.path, reader->Report());
+}

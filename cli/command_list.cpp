@@ -1,0 +1,147 @@
+// zvcli list FILE [--csv]: one line per packet with the packet list's columns (ID from 1,
+// Source Address, Destination Address, Length, Summary, Protocol, Time, Adapter Name),
+// aligned for a terminal or as CSV. A packet without a summary shows "Unknown", as in
+// the packet list. Control characters in the texts are shown as ".".
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cli/capture_input.h"
+#include "cli/cli_engine.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/progress_line.h"
+#include "cli/stdout_buffer.h"
+#include "cli/terminal_text.h"
+#include "engine/adapter_block.h"
+#include "engine/analysis_pass.h"
+#include "engine/packet_export.h"
+#include "engine/packet_time_text.h"
+#include "sdk/text_copy.h"
+
+namespace {
+
+struct Column {
+  const char* header;
+  size_t width;
+  bool rightAligned;
+};
+
+constexpr Column kColumns[] = {
+    {"ID", 7, true},        {"Source Address", 21, false}, {"Destination Address", 21, false},
+    {"Length", 6, true},    {"Summary", 60, false},        {"Protocol", 10, false},
+    {"Time", 23, false},    {"Adapter Name", 0, false},
+};
+constexpr size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+constexpr char kCsvHeader[] = "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name\r\n";
+constexpr std::string_view kUnknown = "Unknown";
+
+struct Row {
+  std::string_view cells[kColumnCount];
+};
+
+void AppendAligned(std::string& line, const Row& row) {
+  for (size_t i = 0; i < kColumnCount; ++i) {
+    std::string_view cell = row.cells[i];
+    size_t padding = cell.size() < kColumns[i].width ? kColumns[i].width - cell.size() : 0;
+    if (kColumns[i].rightAligned) line.append(padding, ' ');
+    line += cell;
+    if (i + 1 == kColumnCount) break;
+    if (!kColumns[i].rightAligned) line.append(padding, ' ');
+    line += "  ";
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line += '\n';
+}
+
+void AppendCsv(std::string& line, const Row& row) {
+  for (size_t i = 0; i < kColumnCount; ++i) {
+    if (i > 0) line += ',';
+    bool number = i == 0 || i == 3;
+    if (number) line += row.cells[i];
+    else AppendQuotedCsvText(line, row.cells[i]);
+  }
+  line += "\r\n";
+}
+
+struct ListOptions {
+  std::string path;
+  bool csv = false;
+};
+
+bool ParseOptions(const Arguments& arguments, ListOptions* options) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--csv") options->csv = true;
+    else if (options->path.empty() && !argument.starts_with("-")) options->path = argument;
+    else return false;
+  }
+  return !options->path.empty();
+}
+
+}  // namespace
+
+int RunListCommand(const Arguments& arguments) {
+  ListOptions options;
+  if (!ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli list FILE [--csv]\n");
+    return kExitUsage;
+  }
+  std::unique_ptr<CaptureFileReader> reader;
+  int exitCode = OpenInputCapture(options.path, &reader);
+  if (exitCode != kExitOk) return exitCode;
+  if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
+
+  StdoutBuffer out;
+  ProgressLine progress("listing " + options.path, true);
+  std::string line;
+  if (options.csv) {
+    line = kCsvHeader;
+  } else {
+    Row header;
+    for (size_t i = 0; i < kColumnCount; ++i) header.cells[i] = kColumns[i].header;
+    AppendAligned(line, header);
+  }
+  out.Write(line);
+  ZV_PACKET_SUMMARY summary;
+  char id[24];
+  char length[16];
+  char time[kPacketTimeTextSize];
+  const ZV_ADAPTER_OPEN_BLOCK* lastAdapter = nullptr;
+  std::string adapterName;
+  uint64_t number = 0;
+  while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
+    Row row;
+    row.cells[0] = std::string_view(id, static_cast<size_t>(std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(++number))));
+    if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
+      for (char* text : {summary.Source, summary.Destination, summary.Summary, summary.Protocol}) {
+        ReplaceControlBytes(text, strnlen(text, ZV_SUMMARY_TEXT));
+      }
+      row.cells[1] = BoundedText(summary.Source);
+      row.cells[2] = BoundedText(summary.Destination);
+      row.cells[4] = BoundedText(summary.Summary);
+      row.cells[5] = BoundedText(summary.Protocol);
+    } else {
+      row.cells[1] = row.cells[2] = row.cells[4] = row.cells[5] = kUnknown;
+    }
+    row.cells[3] = std::string_view(length, static_cast<size_t>(std::snprintf(length, sizeof length, "%u",
+                                                                             packet->Header.CapturedLength)));
+    row.cells[6] = std::string_view(time, static_cast<size_t>(FormatPacketTime(packet->Header.TimeStamp, time)));
+    if (packet->Adapter != lastAdapter) {
+      lastAdapter = packet->Adapter;
+      adapterName = lastAdapter != nullptr ? lastAdapter->Description : "";
+      ReplaceControlBytes(adapterName.data(), adapterName.size());
+    }
+    row.cells[7] = adapterName;
+    line.clear();
+    if (options.csv) AppendCsv(line, row);
+    else AppendAligned(line, row);
+    out.Write(line);
+    progress.Update(number, reader->BytesRead(), reader->FileSize());
+  }
+  if (!out.Finish()) {
+    std::fprintf(stderr, "zvcli: cannot write the list: %s\n", std::strerror(out.Error()));
+    return kExitWriteFailed;
+  }
+  return ReportInputProblems(options.path, reader->Report());
+}
