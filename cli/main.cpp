@@ -29,7 +29,7 @@ constexpr Command kCommands[] = {
      "                            -p N: only packet N, counted from 0 as in the output (list ID - 1)"},
     {"export", RunExportCommand,
      "export FILE --text OUT    write the packets as a text export to OUT\n"
-     "export FILE --csv OUT     write the packets as a CSV export to OUT"},
+     "  export FILE --csv OUT     write the packets as a CSV export to OUT"},
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
      "                            .pcap, else a capture data file (.zvd)"},

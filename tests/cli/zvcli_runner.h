@@ -1,0 +1,19 @@
+// Running the zvcli program built beside the tests and collecting what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+struct ZvcliResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zvcli with the arguments; its environment is this test process's (its own
+// settings store and data directory).
+ZvcliResult RunZvcli(const std::vector<std::string>& arguments);
+
+}  // namespace zv::test
