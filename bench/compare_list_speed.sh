@@ -19,12 +19,12 @@ done
 
 packets=$(tcpdump -nn -r "$capture" 2>/dev/null | wc -l)
 # tshark with the columns of the packet list: number, source, destination, captured
-# length, info (summary), protocol, UTC time, interface.
+# length, info (summary), protocol, time (in UTC), interface.
 tshark_fields="-e frame.number -e _ws.col.Source -e _ws.col.Destination -e frame.cap_len -e _ws.col.Info
-  -e _ws.col.Protocol -e frame.time_utc -e frame.interface_name"
+  -e _ws.col.Protocol -e frame.time -e frame.interface_name"
 declare -A commands=(
   [zvcli]="$zvcli list $capture"
-  [tshark]="tshark -n -r $capture -T fields $(echo $tshark_fields)"
+  [tshark]="env TZ=UTC tshark -n -r $capture -T fields $(echo $tshark_fields)"
   [tcpdump]="tcpdump -nn -r $capture"
 )
 order=(zvcli tshark tcpdump)

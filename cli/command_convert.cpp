@@ -27,7 +27,7 @@ int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& in
   *count = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader.Next()) {
     if (writer.Add(packet) != PS_SUCCESS) break;
-    progress.Update(++*count, reader.BytesRead(), reader.FileSize());
+    progress.Update(++*count, reader);
   }
   if (writer.Finish() != PS_SUCCESS) {
     std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", output.c_str());

@@ -63,7 +63,7 @@ int RunDecodeCommand(const Arguments& arguments) {
   long long number = 0;
   bool found = false;
   for (ZV_CATPURE_DATA_PACKET* packet = reader->Next(); packet != nullptr; packet = reader->Next(), ++number) {
-    progress.Update(static_cast<uint64_t>(number), reader->BytesRead(), reader->FileSize());
+    progress.Update(static_cast<uint64_t>(number), *reader);
     if (options.only != kAllPackets && number != options.only) continue;
     found = true;
     block.clear();

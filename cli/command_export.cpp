@@ -56,7 +56,7 @@ int RunExportCommand(const Arguments& arguments) {
   int number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
     writer.Add(number++, packet);
-    progress.Update(static_cast<uint64_t>(number), reader->BytesRead(), reader->FileSize());
+    progress.Update(static_cast<uint64_t>(number), *reader);
   }
   if (writer.Finish() != PS_SUCCESS) {
     std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", options.output.c_str());

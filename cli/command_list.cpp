@@ -41,6 +41,16 @@ struct Row {
   std::string_view cells[kColumnCount];
 };
 
+// The decimal digits of value, written to the end of a buffer of at least 20 characters.
+std::string_view Decimal(uint64_t value, char* bufferEnd) {
+  char* digits = bufferEnd;
+  do {
+    *--digits = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string_view(digits, static_cast<size_t>(bufferEnd - digits));
+}
+
 void AppendAligned(std::string& line, const Row& row) {
   for (size_t i = 0; i < kColumnCount; ++i) {
     std::string_view cell = row.cells[i];
@@ -104,15 +114,15 @@ int RunListCommand(const Arguments& arguments) {
   }
   out.Write(line);
   ZV_PACKET_SUMMARY summary;
+  PacketTimeFormatter time;
   char id[24];
-  char length[16];
-  char time[kPacketTimeTextSize];
+  char length[24];
   const ZV_ADAPTER_OPEN_BLOCK* lastAdapter = nullptr;
   std::string adapterName;
   uint64_t number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
     Row row;
-    row.cells[0] = std::string_view(id, static_cast<size_t>(std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(++number))));
+    row.cells[0] = Decimal(++number, id + sizeof id);
     if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
       for (char* text : {summary.Source, summary.Destination, summary.Summary, summary.Protocol}) {
         ReplaceControlBytes(text, strnlen(text, ZV_SUMMARY_TEXT));
@@ -124,9 +134,8 @@ int RunListCommand(const Arguments& arguments) {
     } else {
       row.cells[1] = row.cells[2] = row.cells[4] = row.cells[5] = kUnknown;
     }
-    row.cells[3] = std::string_view(length, static_cast<size_t>(std::snprintf(length, sizeof length, "%u",
-                                                                             packet->Header.CapturedLength)));
-    row.cells[6] = std::string_view(time, static_cast<size_t>(FormatPacketTime(packet->Header.TimeStamp, time)));
+    row.cells[3] = Decimal(packet->Header.CapturedLength, length + sizeof length);
+    row.cells[6] = time.Format(packet->Header.TimeStamp);
     if (packet->Adapter != lastAdapter) {
       lastAdapter = packet->Adapter;
       adapterName = lastAdapter != nullptr ? lastAdapter->Description : "";
@@ -137,7 +146,7 @@ int RunListCommand(const Arguments& arguments) {
     if (options.csv) AppendCsv(line, row);
     else AppendAligned(line, row);
     out.Write(line);
-    progress.Update(number, reader->BytesRead(), reader->FileSize());
+    progress.Update(number, *reader);
   }
   if (!out.Finish()) {
     std::fprintf(stderr, "zvcli: cannot write the list: %s\n", std::strerror(out.Error()));

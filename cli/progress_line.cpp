@@ -22,10 +22,12 @@ ProgressLine::~ProgressLine() {
   if (drawn_) std::fprintf(stderr, "\r\033[K");
 }
 
-void ProgressLine::Draw(uint64_t packets, uint64_t bytesDone, uint64_t bytesTotal) {
+void ProgressLine::Draw(uint64_t packets, const CaptureFileReader& reader) {
   uint32_t now = zv::platform::TickCount();
   if (now - lastDrawTick_ < kRedrawMilliseconds) return;
   lastDrawTick_ = now;
+  uint64_t bytesDone = reader.BytesRead();
+  uint64_t bytesTotal = reader.FileSize();
   unsigned percent = bytesTotal != 0 ? static_cast<unsigned>(bytesDone * 100 / bytesTotal) : 0;
   std::fprintf(stderr, "\r\033[Kzvcli: %s: %u%% (%s packets)", what_.c_str(), percent > 100 ? 100 : percent,
                FormatGroupedNumber(packets).c_str());

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/capture_file_reader.h"
+
 class ProgressLine {
  public:
   // resultsOnStdout: the command prints its results, so no line is drawn when stdout is a terminal.
@@ -14,14 +16,15 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // Cheap enough to call for every packet.
-  void Update(uint64_t packets, uint64_t bytesDone, uint64_t bytesTotal) {
-    if (shown_ && (++calls_ & kCallsBetweenClockReads) == 0) Draw(packets, bytesDone, bytesTotal);
+  // Cheap enough to call for every packet: the reader is asked how far it got only when
+  // the line is redrawn.
+  void Update(uint64_t packets, const CaptureFileReader& reader) {
+    if (shown_ && (++calls_ & kCallsBetweenClockReads) == 0) Draw(packets, reader);
   }
 
  private:
   static constexpr uint64_t kCallsBetweenClockReads = 1023;
-  void Draw(uint64_t packets, uint64_t bytesDone, uint64_t bytesTotal);
+  void Draw(uint64_t packets, const CaptureFileReader& reader);
 
   std::string what_;
   bool shown_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "engine/file_time.h"
 
@@ -11,3 +12,17 @@ constexpr size_t kPacketTimeTextSize = 32;
 // Writes the text with its terminating NUL; returns its length. A time beyond what the
 // calendar can show prints as all zeros ("0-00-00 00:00:00.000").
 int FormatPacketTime(const FILETIME& time, char (&text)[kPacketTimeTextSize]);
+
+// The same texts for a stream of packets: the text up to the second is kept from the last
+// packet, so packets of one second cost only their milliseconds.
+class PacketTimeFormatter {
+ public:
+  // Valid until the next call.
+  std::string_view Format(const FILETIME& time);
+
+ private:
+  uint64_t second_ = 0;
+  bool valid_ = false;  // text_ holds the calendar text of second_
+  char text_[kPacketTimeTextSize] = {};
+  size_t length_ = 0;
+};
