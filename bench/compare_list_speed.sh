@@ -12,19 +12,22 @@ cd "$(dirname "$0")/.."
 capture=${1:-build-bench/mixed.pcap}
 zvcli=${2:-build-rel/bin/zvcli}
 runs=${3:-3}
-for tool in hyperfine tshark tcpdump /usr/bin/time "$zvcli"; do
+for tool in hyperfine tshark tcpdump capinfos /usr/bin/time "$zvcli"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 [ -f "$capture" ] || { echo "no capture file: $capture (see bench/generate_mixed_capture.py)" >&2; exit 1; }
 
-packets=$(tcpdump -nn -r "$capture" 2>/dev/null | wc -l)
+packets=$(capinfos -M -c -T -r "$capture" | cut -f2)
 # tshark with the columns of the packet list: number, source, destination, captured
 # length, info (summary), protocol, time (in UTC), interface.
-tshark_fields="-e frame.number -e _ws.col.Source -e _ws.col.Destination -e frame.cap_len -e _ws.col.Info
-  -e _ws.col.Protocol -e frame.time -e frame.interface_name"
+tshark_fields=""
+for field in frame.number _ws.col.Source _ws.col.Destination frame.cap_len _ws.col.Info _ws.col.Protocol \
+             frame.time frame.interface_name; do
+  tshark_fields+=" -e $field"
+done
 declare -A commands=(
   [zvcli]="$zvcli list $capture"
-  [tshark]="env TZ=UTC tshark -n -r $capture -T fields $(echo $tshark_fields)"
+  [tshark]="env TZ=UTC tshark -n -r $capture -T fields$tshark_fields"
   [tcpdump]="tcpdump -nn -r $capture"
 )
 order=(zvcli tshark tcpdump)
@@ -38,12 +41,16 @@ for name in "${order[@]}"; do
 done
 
 printf "capture: %s (%s packets, %s bytes)\n\n" "$capture" "$packets" "$(stat -c %s "$capture")"
-printf "| tool | mean time (s) | packets/s | peak RSS (MiB) |\n|---|---:|---:|---:|\n"
+printf "| tool | wall time (s) | CPU time (s) | packets/s | peak RSS (MiB) |\n|---|---:|---:|---:|---:|\n"
 for name in "${order[@]}"; do
-  mean=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][0]['mean'])" "$results/$name.json")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$results/$name.time")
-  python3 -c "import sys; m=float(sys.argv[2]); print('| %s | %.2f | %s | %.1f |' % (sys.argv[1], m, format(int(int(sys.argv[3])/m), ','), int(sys.argv[4])/1024))" \
-    "$name" "$mean" "$packets" "$rss"
+  python3 - "$name" "$results/$name.json" "$packets" "$rss" <<'PY'
+import json, sys
+name, result, packets, rss = sys.argv[1], json.load(open(sys.argv[2]))["results"][0], int(sys.argv[3]), int(sys.argv[4])
+print("| %s | %.2f | %.2f | %s | %.1f |" % (name, result["mean"], result["user"] + result["system"],
+                                         format(int(packets / result["mean"]), ","), rss / 1024))
+PY
+  mean=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][0]['mean'])" "$results/$name.json")
   echo "$name $mean $rss" >> "$results/summary"
 done
 python3 - "$results/summary" "$packets" <<'PY'

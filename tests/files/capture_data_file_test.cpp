@@ -246,7 +246,12 @@ TEST_F(CaptureDataFile, DamagedPacketRecordsAreSkippedOrEndReading) {
   };
   const Case cases[] = {
       {"intact", [](DataFileSpec&) {}, {1, 2, 3}, 0, 0, false},
-      {"adapter index 7 of 2", [](DataFileSpec& s) { s.records[1].adapterIndex = 7; }, {1, 3}, 1, 0, false},
+      {"adapter index 7 of 3",
+       [](DataFileSpec& s) {
+         s.adapters.push_back({"Third adapter", "file2"});
+         s.records[1].adapterIndex = 7;
+       },
+       {1, 3}, 1, 0, false},
       {"adapter index at the count", [](DataFileSpec& s) { s.records[0].adapterIndex = 2; }, {2, 3}, 1, 0, false},
       {"captured length one short",
        [](DataFileSpec& s) { s.records[1].capturedLength = 41; }, {1, 3}, 0, 1, false},
