@@ -11,6 +11,7 @@
 
 #include "engine/capture_data_file.h"
 #include "engine/capture_file_reader.h"
+#include "engine/capture_file_saving.h"
 #include "engine/pcap_file_writer.h"
 #include "platform/time_utils.h"
 #include "tests/files/capture_fixtures.h"
@@ -285,6 +286,30 @@ TEST(PcapFile, WritingLeavesOutConnectionPacketsAndOverlongFrames) {
   ASSERT_EQ(SavePcapFile(empty, {}), PS_SUCCESS);
   EXPECT_TRUE(ReadPcapWithLibpcap(empty, false).empty()) << "a valid pcap file with no frames";
   EXPECT_EQ(SavePcapFile(ScratchPath("no/dir/x.pcap"), packets.list), PS_CANNOT_CREATE_FILE);
+}
+
+TEST(PcapFile, SavingChoosesPcapByTheNameEnding) {
+  OwnedPackets packets;
+  packets.list.push_back(MakePacket(nullptr, Payload(60, 1), zv::platform::FileTimeFromUnix(1700000000, 0)));
+  packets.list.push_back(MakePacket(nullptr, Payload(40, 2), 1, ZV_MEDIUM_CONNECTION_TCP));
+  struct Case {
+    const char* name;
+    CaptureFileKind kind;
+    size_t packets;
+  };
+  const Case cases[] = {{"saved.pcap", CaptureFileKind::Pcap, 1}, {"SAVED.PCAP", CaptureFileKind::Pcap, 1},
+                        {"saved.zvd", CaptureFileKind::DataFile, 2}, {"saved.pcapng", CaptureFileKind::DataFile, 2},
+                        {"saved", CaptureFileKind::DataFile, 2}};
+  for (const Case& c : cases) {
+    std::string path = ScratchPath(c.name);
+    PcapWriteReport report;
+    ASSERT_EQ(SaveCaptureFile(path, packets.list, &report), PS_SUCCESS) << c.name;
+    EXPECT_EQ(DetectCaptureFileKind(path), c.kind) << c.name;
+    EXPECT_EQ(report.skippedNotEthernet, c.kind == CaptureFileKind::Pcap ? 1u : 0u) << c.name;
+    OwnedPackets loaded;
+    ASSERT_EQ(LoadCaptureFile(path, loaded.list), PS_SUCCESS) << c.name;
+    EXPECT_EQ(loaded.list.size(), c.packets) << c.name;
+  }
 }
 
 }  // namespace
