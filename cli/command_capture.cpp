@@ -1,6 +1,8 @@
-// zvcli capture -i DEVICE [-c COUNT]: captures on one adapter and prints a packet list
-// line for every frame as it arrives (ID from 1, time, source, destination, protocol,
-// length, summary), until COUNT frames, Ctrl-C, or the adapter disappears.
+// zvcli capture -i DEVICE [-c COUNT] [-w FILE]: captures on one adapter and prints a
+// packet list line for every frame as it arrives (ID from 1, time, source, destination,
+// protocol, length, summary), until COUNT frames, Ctrl-C, or the adapter disappears.
+// With -w the frames are also written to FILE: pcap for a ".pcap" name, else a capture
+// data file; the file appears whole when the capture ends.
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -17,19 +19,22 @@
 #include "cli/cli_driver.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/terminal_text.h"
 #include "engine/adapter_enumeration.h"
 #include "engine/analysis_pass.h"
 #include "engine/capture_control.h"
+#include "engine/capture_file_saving.h"
 #include "engine/driver_connection.h"
 #include "engine/open_adapters.h"
 #include "engine/packet.h"
-#include "platform/time_utils.h"
+#include "engine/packet_time_text.h"
 
 namespace {
 
 struct CaptureOptions {
   std::string device;
   uint64_t count = 0;  // 0: until stopped
+  std::string outputPath;  // empty: print only
 };
 
 bool ParseCount(const std::string& text, uint64_t* count) {
@@ -45,6 +50,8 @@ bool ParseOptions(const Arguments& arguments, CaptureOptions* options) {
       options->device = arguments[++i];
     } else if (arguments[i] == "-c" && hasValue) {
       if (!ParseCount(arguments[++i], &options->count)) return false;
+    } else if (arguments[i] == "-w" && hasValue) {
+      options->outputPath = arguments[++i];
     } else {
       return false;
     }
@@ -81,24 +88,11 @@ bool FindAdapter(const std::string& device, ZV_ADAPTER_INFO* found) {
   return false;
 }
 
-// Control bytes in texts that come from frames become ".", so that a frame cannot steer
-// the terminal.
+// A text from a frame, with its control bytes made harmless for the terminal.
 std::string Printable(const char* text) {
   std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
-  }
+  ReplaceControlBytes(shown.data(), shown.size());
   return shown;
-}
-
-std::string TimeText(const FILETIME& stamp) {
-  zv::platform::UtcCalendar calendar{};
-  uint64_t value = stamp.dwLowDateTime | uint64_t{stamp.dwHighDateTime} << 32;
-  if (!zv::platform::FileTimeToUtcCalendar(value, &calendar)) calendar = {};
-  char text[40];
-  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d", calendar.year, calendar.month, calendar.day,
-                calendar.hour, calendar.minute, calendar.second, calendar.millisecond);
-  return text;
 }
 
 void PrintPacketLine(uint64_t id, ZV_CATPURE_DATA_PACKET* packet) {
@@ -106,8 +100,9 @@ void PrintPacketLine(uint64_t id, ZV_CATPURE_DATA_PACKET* packet) {
   std::memset(&summary, 0, sizeof summary);
   bool summarised = PsGetPacketSummary(packet, &summary) == PS_SUCCESS;
   const char* unknown = "Unknown";
-  std::printf("%7llu  %s  %-21s  %-21s  %-10s %6u  %s\n", static_cast<unsigned long long>(id),
-              TimeText(packet->Header.TimeStamp).c_str(),
+  char time[kPacketTimeTextSize];
+  FormatPacketTime(packet->Header.TimeStamp, time);
+  std::printf("%7llu  %s  %-21s  %-21s  %-10s %6u  %s\n", static_cast<unsigned long long>(id), time,
               Printable(summarised ? summary.Source : unknown).c_str(),
               Printable(summarised ? summary.Destination : unknown).c_str(),
               Printable(summarised ? summary.Protocol : unknown).c_str(), packet->Header.CapturedLength,
@@ -123,13 +118,22 @@ bool AdapterReadsEnded() {
 
 enum class CaptureEnd { Count, Stopped, AdapterGone };
 
-// Prints packets as they come until one of the ends; *printed counts them.
-CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, uint64_t* printed) {
+// Prints (and, with a writer, writes) packets as they come until one of the ends;
+// *printed counts them. A failed write stops writing, not the capture.
+CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, CaptureFileWriter* writer,
+                          uint64_t* printed) {
   pollfd waits[2] = {{gStopEvent, POLLIN, 0}, {queue.ReadyDescriptor(), POLLIN, 0}};
   for (;;) {
     int ready = poll(waits, 2, 500);
     for (ZV_CATPURE_DATA_PACKET* packet : queue.Take()) {
-      if (options.count == 0 || *printed < options.count) PrintPacketLine(++*printed, packet);
+      if (options.count == 0 || *printed < options.count) {
+        PrintPacketLine(++*printed, packet);
+        if (writer != nullptr && writer->Add(packet) != PS_SUCCESS) {
+          std::fprintf(stderr, "zvcli: writing \"%s\" failed; capturing goes on without it\n",
+                       options.outputPath.c_str());
+          writer = nullptr;
+        }
+      }
       PsDereferencePacket(packet);
     }
     std::fflush(stdout);
@@ -156,19 +160,43 @@ int StartAdapterCapture(const std::string& device) {
   return kExitFailure;
 }
 
+// Puts the written file in place: the exit code.
+int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
+  if (writer.Finish() != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: cannot write \"%s\"\n", path.c_str());
+    return kExitWriteFailed;
+  }
+  if (uint64_t left = writer.Report().skippedNotEthernet + writer.Report().skippedTooLong; left != 0) {
+    std::fprintf(stderr, "zvcli: warning: %llu packets cannot be stored in a pcap file and were left out\n",
+                 static_cast<unsigned long long>(left));
+  }
+  return kExitOk;
+}
+
 int Capture(const CaptureOptions& options) {
+  CaptureFileWriter writer;
+  bool writing = !options.outputPath.empty();
+  if (writing && writer.Open(options.outputPath) != PS_SUCCESS) {
+    std::fprintf(stderr, "zvcli: cannot create \"%s\"\n", options.outputPath.c_str());
+    return kExitWriteFailed;
+  }
   if (int failed = StartAdapterCapture(options.device); failed != kExitOk) return failed;
   uint64_t printed = 0;
   CaptureEnd end = CaptureEnd::Stopped;
   {
     CaptureQueue queue;
-    if (queue.ReadyDescriptor() >= 0 && queue.Register() == PS_SUCCESS) end = PrintUntilDone(queue, options, &printed);
+    if (queue.ReadyDescriptor() >= 0 && queue.Register() == PS_SUCCESS) {
+      end = PrintUntilDone(queue, options, writing ? &writer : nullptr, &printed);
+    }
   }
   PsStopCapture();
   std::fprintf(stderr, "%llu packets captured\n", static_cast<unsigned long long>(printed));
-  if (end != CaptureEnd::AdapterGone) return kExitOk;
-  std::fprintf(stderr, "zvcli: \"%s\" has disappeared\n", options.device.c_str());
-  return kExitFailure;
+  int written = writing ? FinishOutput(writer, options.outputPath) : kExitOk;
+  if (end == CaptureEnd::AdapterGone) {
+    std::fprintf(stderr, "zvcli: \"%s\" has disappeared\n", options.device.c_str());
+    return kExitFailure;
+  }
+  return written;
 }
 
 }  // namespace
@@ -176,7 +204,7 @@ int Capture(const CaptureOptions& options) {
 int RunCaptureCommand(const Arguments& arguments) {
   CaptureOptions options;
   if (!ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli capture -i DEVICE [-c COUNT]\n");
+    std::fprintf(stderr, "zvcli: usage: zvcli capture -i DEVICE [-c COUNT] [-w FILE]\n");
     return kExitUsage;
   }
   gStopEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -18,9 +18,11 @@ constexpr Command kCommands[] = {
     {"adapters", RunAdaptersCommand,
      "adapters                  the network adapters: device name, medium, addresses, description"},
     {"capture", RunCaptureCommand,
-     "capture -i DEVICE [-c N]  capture on an adapter and print each packet as it arrives (ID,\n"
+     "capture -i DEVICE [-c N] [-w FILE]\n"
+     "                          capture on an adapter and print each packet as it arrives (ID,\n"
      "                            time, source, destination, protocol, length, summary);\n"
-     "                            stops after N packets or on Ctrl-C"},
+     "                            stops after N packets or on Ctrl-C; -w also writes them to\n"
+     "                            FILE (pcap for a .pcap name, else a .zvd capture data file)"},
     {"list", RunListCommand,
      "list FILE [--csv]         one line per packet: ID (from 1), addresses, length, summary,\n"
      "                            protocol, time (UTC) and adapter; --csv for comma-separated values"},

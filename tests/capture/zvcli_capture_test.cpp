@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/capture/zvcli_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -68,6 +69,33 @@ TEST(ZvcliCapture, CtrlCStopsCleanly) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), 1u);
   EXPECT_NE(result.err.find("1 packets captured"), std::string::npos) << result.err;
+}
+
+class ZvcliCaptureWrites : public ::testing::TestWithParam<const char*> {};
+
+// The file written while capturing holds the printed packets, in either format.
+TEST_P(ZvcliCaptureWrites, TheCapturedPacketsToTheNamedFile) {
+  std::string path = zv::test::ScratchPath(GetParam());
+  ZvcliProcess::Result capture = ZvcliProcess::Run({"capture", "-i", "emu0", "-c", "2", "-w", path}, {kEmulated});
+  ASSERT_EQ(capture.exitCode, 0) << capture.err;
+  ZvcliProcess::Result list = ZvcliProcess::Run({"list", path, "--csv"}, {kEmulated});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::string> rows = Lines(list.out);
+  ASSERT_EQ(rows.size(), 3u) << list.out;  // header and two packets
+  EXPECT_NE(rows[2].find("Echo Request"), std::string::npos) << rows[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureWrites, ::testing::Values("capture.zvd", "capture.PCAP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(std::string(info.param).ends_with(".zvd") ? "CaptureData" : "Pcap");
+                         });
+
+TEST(ZvcliCapture, AnUncreatableOutputFileStopsBeforeCapturing) {
+  std::string path = zv::test::ScratchPath("no/such/directory/capture.zvd");
+  ZvcliProcess::Result result = ZvcliProcess::Run({"capture", "-i", "emu0", "-c", "1", "-w", path}, {kEmulated});
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  EXPECT_NE(result.err.find("cannot create"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
 }
 
 struct BadCommand {
