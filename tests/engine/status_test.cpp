@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "engine/decoder_loader.h"
 #include "engine/engine_state.h"
 #include "engine/file_checksum.h"
 #include "engine/number_format.h"
 #include "engine/protocol_registry.h"
+#include "engine/settings_keys.h"
 #include "engine/status.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_files.h"
 
 TEST(StatusText, EveryCodeHasItsText) {
   struct Case {
@@ -74,4 +78,21 @@ TEST(EngineNotReady, OperationsReturnUninitialized) {
   EXPECT_EQ(PsRegisterProtocol(&handle, &characteristics), PS_NOT_INITIALIZED);
   EXPECT_EQ(PsFindProtocol(&handle, "X"), PS_NOT_INITIALIZED);
   EXPECT_EQ(PsLoadProtocolAnalysts(), PS_NOT_INITIALIZED);
+}
+
+TEST(EngineStartup, FirstRunStoresTheDataDirectoryAsMainPath) {
+  ASSERT_EQ(PsInitialize(), PS_SUCCESS);
+  std::string expected = zv::test::ScratchDirectory() + "/data/zelvoran";
+  EXPECT_EQ(MainPath(), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(expected));
+  EXPECT_EQ(zv::settings::ReadString(kZelvoranKey, "MainPath"), expected);
+}
+
+TEST(EngineStartup, AStoredMainPathIsUsedAsItStands) {
+  std::string stored = zv::test::ScratchPath("moved/program data");
+  ASSERT_TRUE(zv::settings::CreateKey(kZelvoranKey));
+  ASSERT_TRUE(zv::settings::WriteString(kZelvoranKey, "MainPath", stored));
+  ASSERT_EQ(PsInitialize(), PS_SUCCESS);
+  EXPECT_EQ(MainPath(), stored);
+  EXPECT_EQ(zv::settings::ReadString(kZelvoranKey, "MainPath"), stored) << "not rewritten";
 }
