@@ -4,6 +4,7 @@
 
 #include "engine/decoder_loader.h"
 #include "engine/engine_state.h"
+#include "engine/profile_startup.h"
 #include "engine/status.h"
 
 namespace {
@@ -22,5 +23,8 @@ int StartCommandLineEngine() {
     PsShowError(status);
     return status;
   }
-  return PsLoadProtocolAnalysts();
+  status = PsLoadProtocolAnalysts();
+  // A missing "default.zvo" leaves the engine's empty settings in force.
+  if (status == PS_SUCCESS) PsLoadProfiles();
+  return status;
 }

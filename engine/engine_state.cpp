@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "engine/address_book.h"
+#include "engine/profile_list.h"
+#include "engine/rule_tree.h"
 #include "engine/settings_keys.h"
 #include "platform/program_files.h"
 #include "platform/settings_store.h"
@@ -58,11 +60,16 @@ int PsInitialize() {
   facts.mainPath = ResolveMainPath();
   LoadAddressBook(kAddressBookFileName, facts.mainPath);
   AddSystemAddresses();
+  InitializeRuleLeaves();
   facts.ready = true;
   return PS_SUCCESS;
 }
 
-void PsFinalize() { ClearAddressBook(); }
+void PsFinalize() {
+  ClearAddressBook();
+  ClearProfileList();
+  InstallRuleTree(nullptr);
+}
 
 bool EngineReady() { return Facts().ready; }
 BYTE EngineOsFamily() { return Facts().osFamily; }

@@ -1,0 +1,81 @@
+#include "engine/profile_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/byte_stream.h"
+#include "engine/engine_state.h"
+#include "engine/file_checksum.h"
+#include "platform/program_files.h"
+
+namespace {
+
+constexpr char kProfileMagic[4] = {'G', '_', 'Z', 'V'};
+
+}  // namespace
+
+bool ReadProfileHeader(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
+  if (file.size() < kProfileHeaderSize || std::memcmp(&file[4], kProfileMagic, sizeof kProfileMagic) != 0) {
+    return false;
+  }
+  ByteReader reader(file.data(), kProfileHeaderSize);
+  DWORD versions = 0;
+  DWORD magic = 0;
+  reader.ReadDword(&versions);
+  reader.ReadDword(&magic);
+  header->Version = static_cast<WORD>(versions & 0xFFFF);
+  header->Revision = static_cast<WORD>(versions >> 16);
+  for (DWORD* field : {&header->Checksum, &header->HeaderSize, &header->ProtocolOffset, &header->TreeOffset,
+                       &header->EthernetOffset, &header->IpOffset, &header->RuleTreeOffset, &header->NameOffset}) {
+    reader.ReadDword(field);
+  }
+  return true;
+}
+
+void PutProfileHeader(std::vector<BYTE>& file, const PROFILE_HEADER& header) {
+  std::vector<BYTE> bytes;
+  ByteWriter writer(bytes);
+  writer.PutDword(static_cast<DWORD>(header.Version) | static_cast<DWORD>(header.Revision) << 16);
+  writer.PutBytes(kProfileMagic, sizeof kProfileMagic);
+  for (DWORD field : {header.Checksum, header.HeaderSize, header.ProtocolOffset, header.TreeOffset,
+                      header.EthernetOffset, header.IpOffset, header.RuleTreeOffset, header.NameOffset}) {
+    writer.PutDword(field);
+  }
+  bytes.resize(kProfileHeaderSize, 0);
+  std::memcpy(file.data(), bytes.data(), kProfileHeaderSize);
+}
+
+DWORD ProfileChecksum(const std::vector<BYTE>& file) {
+  std::vector<BYTE> copy = file;
+  std::memset(copy.data(), 0, std::min(copy.size(), kProfileChecksummedFrom));
+  return FileChecksum(copy.data(), copy.size());
+}
+
+void SealProfile(std::vector<BYTE>& file, PROFILE_HEADER header) {
+  header.Checksum = 0;
+  PutProfileHeader(file, header);
+  header.Checksum = ProfileChecksum(file);
+  PutProfileHeader(file, header);
+}
+
+bool IsProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
+  return ReadProfileHeader(file, header) && header->ProtocolOffset != 0 && ProfileChecksum(file) == header->Checksum;
+}
+
+bool IsLoadableProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
+  return IsProfileFile(file, header) && header->Version == kProfileVersion &&
+         header->Revision < kProfileRevisionLimit;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string ProfileFilePath(const std::string& fileName, const std::string& directory) {
+  return zv::platform::JoinPath(directory.empty() ? MainPath() : directory, fileName);
+}

@@ -1,0 +1,8 @@
+#include "engine/profile_startup.h"
+
+#include "engine/profile_list.h"
+
+int PsLoadProfiles() {
+  BuildProfileList();
+  return SelectProfile(0);
+}

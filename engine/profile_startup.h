@@ -1,0 +1,8 @@
+// The profile step of start-up, run once the decoders are loaded and the protocol tree
+// is built.
+#pragma once
+
+// Builds the profile list and selects "Default". Returns SelectProfile's status: 1 when
+// "default.zvo" is missing or unreadable, in which case the engine keeps its empty
+// settings (no rules, empty filter tables, switches off, black, everything enabled).
+int PsLoadProfiles();
