@@ -1,0 +1,34 @@
+// In-process protocols for the rule and profile tests and the profile fuzzer: registered
+// through the host's own PsRegisterProtocol with the names and child lists of the
+// delivered decoders, and, for "ETHERNET" and "IP", a filter table and switch answering
+// the protocol-level queries 132 to 136 as the decoder framework does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sdk/zvsdk.h"
+
+namespace zv::test {
+
+struct TestProtocolSpec {
+  std::string name;
+  std::vector<std::string> children;  // looked up by name at bind time
+  bool keepsFilterTable = false;
+};
+
+// The delivered decoders' protocols in their registration order, with their child lists.
+std::vector<TestProtocolSpec> DeliveredProtocolSpecs();
+
+// Registers the protocols (the engine must be up), binds them and builds the protocol
+// tree. The name of the first protocol that could not be registered, or empty.
+std::string RegisterTestProtocols(const std::vector<TestProtocolSpec>& specs);
+
+// The filter table and switch a protocol keeps; empty for a protocol without one.
+struct TestFilterState {
+  std::vector<ZV_ETHERNET_FILTER> table;
+  DWORD enabled = 0;
+};
+TestFilterState* FindFilterState(const std::string& name);
+
+}  // namespace zv::test
