@@ -112,13 +112,15 @@ int PsClassifyPacket(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* con
   int result = DecideOnDecodedPacket(root, rootContext, analysis, wantSummary ? summary : nullptr);
   root->FreeContextHandler(rootContext);
   if (result == PS_PACKET_DROPPED) return PS_PACKET_DROPPED;
+  // Every packet that would be kept passes the enable check, also one whose summary
+  // failed: whether a packet is kept must not depend on whether its row was visible.
+  const DWORD count = static_cast<DWORD>(analysis.PathProtocols.size());
+  if (CheckProtocolEnable(packet, analysis.PathProtocols.data(), count) == 1) return PS_PACKET_DROPPED;
   if (result != PS_SUCCESS) {
     packet->Color = 0;
     packet->FillCounter = 0;
     return result;
   }
-  const DWORD count = static_cast<DWORD>(analysis.PathProtocols.size());
-  if (CheckProtocolEnable(packet, analysis.PathProtocols.data(), count) == 1) return PS_PACKET_DROPPED;
   PsGetPacketColor(&packet->Color, analysis.PathProtocols.data(), count);
   return PS_SUCCESS;
 }
