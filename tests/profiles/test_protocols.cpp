@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/analysis_host.h"
 #include "engine/protocol_registry.h"
 
 namespace zv::test {
@@ -77,21 +78,36 @@ template <int N>
 int Query(void*, DWORD code, const void* in, DWORD inLength, void* out, DWORD outLength, DWORD* used) {
   TestProtocol& protocol = Protocols()[N];
   if (code == PA_QUERY_CHILD_PROTOCOLS) return AnswerChildren(protocol, out, outLength, used);
+  if (code == PA_QUERY_SUMMARY && protocol.spec.decodesFrames) return protocol.spec.summaryStatus;
+  if (code == PA_QUERY_FILTER_PACKET && protocol.spec.decodesFrames) return PS_SUCCESS;
   if (protocol.spec.keepsFilterTable) return AnswerFilterQuery(protocol.filter, code, in, inLength, out, outLength, used);
   return PS_UNSUPPORTED_QUERY;
 }
 
-int Analyze(PROTOCOL_HANDLE, void*, const BYTE*, DWORD, void**) { return PS_INVALID_PACKET; }
-int FreeContext(void*) { return 0; }
+constexpr DWORD kHeaderLength = 14;
+
+template <int N>
+int Analyze(PROTOCOL_HANDLE, void*, const BYTE*, DWORD length, void** context) {
+  const TestProtocol& protocol = Protocols()[N];
+  if (!protocol.spec.decodesFrames || length < kHeaderLength) return PS_INVALID_PACKET;
+  *context = new ZV_CONTEXT_HEAD{};
+  return PsAddProtocolPath(protocol.handle, kHeaderLength);
+}
+
+int FreeContext(void* context) {
+  delete static_cast<ZV_CONTEXT_HEAD*>(context);
+  return 0;
+}
 
 struct EntryPoints {
   PS_BIND_HANDLER bind;
+  PS_ANALYZE_HANDLER analyze;
   PS_QUERY_HANDLER query;
 };
 
 template <int... N>
 constexpr std::array<EntryPoints, sizeof...(N)> MakeEntryPoints(std::integer_sequence<int, N...>) {
-  return {EntryPoints{Bind<N>, Query<N>}...};
+  return {EntryPoints{Bind<N>, Analyze<N>, Query<N>}...};
 }
 constexpr auto kEntryPoints = MakeEntryPoints(std::make_integer_sequence<int, kMaxProtocols>());
 
@@ -131,7 +147,7 @@ std::string RegisterTestProtocols(const std::vector<TestProtocolSpec>& specs) {
     characteristics.MajorVersion = 1;
     characteristics.MinorVersion = 1;
     characteristics.BindHandler = kEntryPoints[i].bind;
-    characteristics.AnalyzeHandler = Analyze;
+    characteristics.AnalyzeHandler = kEntryPoints[i].analyze;
     characteristics.FreeContextHandler = FreeContext;
     characteristics.QueryHandler = kEntryPoints[i].query;
     if (PsRegisterProtocol(&Protocols()[i].handle, &characteristics) != PS_SUCCESS) return specs[i].name;
