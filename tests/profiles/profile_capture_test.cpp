@@ -13,6 +13,7 @@
 #include "engine/profile_file.h"
 #include "engine/protocol_enable.h"
 #include "engine/rule_tree.h"
+#include "tests/decoders/tcpip_fixture.h"
 #include "tests/support/analysis_helpers.h"
 #include "tests/support/test_files.h"
 
@@ -23,16 +24,17 @@ const Bytes kStationC = {0x00, 0x00, 0x5E, 0x00, 0x53, 0x01};
 constexpr BYTE kInclude = 0;
 constexpr BYTE kExclude = 1;
 
-ZV_NETWORK_ADDRESS Station(const Bytes* address) {
-  if (address == nullptr) return MakeNetworkAddress(ZV_ADDRESS_MAC, ZV_ADDRESS_ANY, nullptr, "Any MAC Address", "");
-  return MakeNetworkAddress(ZV_ADDRESS_MAC, 0, address->data(), "station", "");
+ZV_NETWORK_ADDRESS Station(const Bytes* address, DWORD addressType = ZV_ADDRESS_MAC) {
+  if (address == nullptr) return MakeNetworkAddress(addressType, ZV_ADDRESS_ANY, nullptr, "Any", "");
+  return MakeNetworkAddress(addressType, 0, address->data(), "station", "");
 }
 
-ZV_ETHERNET_FILTER Entry(BYTE mode, const Bytes* station1, const Bytes* station2, LONG direction, WORD type = 0) {
+ZV_ETHERNET_FILTER Entry(BYTE mode, const Bytes* station1, const Bytes* station2, LONG direction, WORD type = 0,
+                         DWORD addressType = ZV_ADDRESS_MAC) {
   ZV_ETHERNET_FILTER entry{};
   entry.Mode = mode;
-  entry.Station1 = Station(station1);
-  entry.Station2 = Station(station2);
+  entry.Station1 = Station(station1, addressType);
+  entry.Station2 = Station(station2, addressType);
   entry.Direction = direction;
   entry.FilterType = type;
   return entry;
@@ -61,6 +63,13 @@ class ProfileCapture : public testing::Test {
     ASSERT_EQ(SetFilterTable(ethernet_, {Entry(kInclude, nullptr, nullptr, 0)}), PS_SUCCESS);
     ASSERT_EQ(SetFilterEnable(ethernet_, enabled == 0 ? 1 : 0), PS_SUCCESS);
     ASSERT_EQ(LoadProfile("table.zvo", ScratchDirectory()), PS_SUCCESS);
+  }
+
+  // Saves the current settings as a profile, clears them and loads the profile again.
+  static void SaveAndReload(const char* fileName) {
+    ASSERT_EQ(SaveProfile(fileName, ScratchDirectory()), PS_SUCCESS);
+    InstallRuleTree(nullptr);
+    ASSERT_EQ(LoadProfile(fileName, ScratchDirectory()), PS_SUCCESS);
   }
 
   static bool Kept(const Bytes& frame) {
@@ -143,6 +152,80 @@ TEST_F(ProfileCapture, StoredRulesAndEnableFlagsApplyToDecodedFrames) {
   ASSERT_EQ(LoadProfile("disabled.zvo", ScratchDirectory()), PS_SUCCESS);
   EXPECT_FALSE(Kept(other));
   EXPECT_FALSE(Kept(ip));
+}
+
+TEST_F(ProfileCapture, APatternAnchoredOnTcpFindsTheDestinationPortBehindAnyIpHeader) {
+  ZV_RULE_TREE* port = NewRuleNode();
+  port->NodeType = ZV_RULE_MATCH;
+  port->MatchType = ZV_MATCH_DATA_PATTERN;
+  port->FromProtocol = ZV_PATTERN_FROM_PROTOCOL;
+  port->PatternProtocol = FindHandle("TCP");
+  ASSERT_NE(port->PatternProtocol, nullptr) << "tcpipdecode must be built into ../plugin/TCPIPdecode/";
+  port->PatternOffset = 2;
+  port->Pattern = {0x00, 0x50};
+  InstallRuleTree(port);
+  SaveAndReload("port.zvo");
+
+  struct Case {
+    Bytes options;
+    WORD destinationPort;
+    bool udp;
+    bool kept;
+  };
+  const Case cases[] = {
+      {{}, 80, false, true},
+      {{0x01, 0x01, 0x01, 0x01}, 80, false, true},
+      {Bytes(20, 0x01), 80, false, true},
+      {{}, 443, false, false},
+      {{0x01, 0x01, 0x01, 0x01}, 443, false, false},
+      {{}, 80, true, false},
+  };
+  for (const Case& c : cases) {
+    Ipv4 ip;
+    ip.options = c.options;
+    if (c.udp) {
+      Udp udp;
+      udp.destinationPort = c.destinationPort;
+      ip.payload = udp.Build();
+    } else {
+      Tcp tcp;
+      tcp.destinationPort = c.destinationPort;
+      ip.protocol = 6;
+      ip.payload = tcp.Build();
+    }
+    PacketPtr packet = MakePacket(ip.Frame());
+    PACKET_ANALYST_CONTEXT context;
+    int verdict = PsClassifyPacket(packet.get(), &context, false, nullptr);
+    EXPECT_EQ(verdict != PS_PACKET_DROPPED, c.kept)
+        << (c.udp ? "UDP" : "TCP") << " port " << c.destinationPort << " after " << 20 + c.options.size() << " bytes of IP";
+    if (!c.udp && verdict != PS_PACKET_DROPPED) {
+      EXPECT_EQ(PathNames(context.PathProtocols.data(), context.PathProtocols.size()),
+                (std::vector<std::string>{"ETHERNET", "IP", "TCP"}));
+      EXPECT_EQ(context.PathOffsets.back(), 34 + c.options.size());
+    }
+  }
+}
+
+TEST_F(ProfileCapture, TheStoredIpTableReachesTheIpDecoder) {
+  PROTOCOL_HANDLE ip = FindFilterProtocol("IP");
+  ASSERT_NE(ip, nullptr);
+  ASSERT_EQ(SetFilterTable(ip, {Entry(kInclude, &kHostA, &kHostB, 1, 6, ZV_ADDRESS_IP)}), PS_SUCCESS);
+  ASSERT_EQ(SetFilterEnable(ip, 1), PS_SUCCESS);
+  ASSERT_EQ(SaveProfile("ip.zvo", ScratchDirectory()), PS_SUCCESS);
+  ASSERT_EQ(SetFilterTable(ip, {}), PS_SUCCESS);
+  ASSERT_EQ(SetFilterEnable(ip, 0), PS_SUCCESS);
+  ASSERT_EQ(LoadProfile("ip.zvo", ScratchDirectory()), PS_SUCCESS);
+
+  Ipv4 tcpAtoB;
+  tcpAtoB.protocol = 6;
+  tcpAtoB.payload = Tcp().Build();
+  Ipv4 udpAtoB;
+  udpAtoB.payload = Udp().Build();
+  Ipv4 tcpBtoA = tcpAtoB;
+  std::swap(tcpBtoA.source, tcpBtoA.destination);
+  EXPECT_FALSE(Kept(tcpAtoB.Frame()));
+  EXPECT_TRUE(Kept(udpAtoB.Frame())) << "the entry's type is TCP";
+  EXPECT_TRUE(Kept(tcpBtoA.Frame())) << "the entry's direction is A to B";
 }
 
 }  // namespace
