@@ -11,6 +11,7 @@
 #include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/profile_option.h"
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
@@ -46,32 +47,37 @@ bool ParseOptions(const Arguments& arguments, DecodeOptions* options) {
 
 }  // namespace
 
-int RunDecodeCommand(const Arguments& arguments) {
+int RunDecodeCommand(const Arguments& givenArguments) {
+  Arguments arguments = givenArguments;
+  ProfileOption profile;
   DecodeOptions options;
-  if (!ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli decode FILE [-p N]\n");
+  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli decode FILE [-p N] %s\n", ProfileOption::kUsage);
     return kExitUsage;
   }
   std::unique_ptr<CaptureFileReader> reader;
   int exitCode = OpenInputCapture(options.path, &reader);
   if (exitCode != kExitOk) return exitCode;
   if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
+  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
 
   StdoutBuffer out;
   ProgressLine progress("decoding " + options.path, true);
   std::string block;
   long long number = 0;
   bool found = false;
-  for (ZV_CATPURE_DATA_PACKET* packet = reader->Next(); packet != nullptr; packet = reader->Next(), ++number) {
+  for (ZV_CATPURE_DATA_PACKET* packet = reader->Next(); packet != nullptr; packet = reader->Next()) {
     progress.Update(static_cast<uint64_t>(number), *reader);
-    if (options.only != kAllPackets && number != options.only) continue;
+    if (!profile.Keeps(packet)) continue;
+    long long current = number++;
+    if (options.only != kAllPackets && current != options.only) continue;
     found = true;
     block.clear();
-    if (AppendPacketTextBlock(block, static_cast<int>(number), packet)) {
+    if (AppendPacketTextBlock(block, static_cast<int>(current), packet)) {
       ReplaceControlBytesKeepingLineEnds(block);
       out.Write(block);
     } else if (options.only != kAllPackets) {
-      std::fprintf(stderr, "zvcli: %s: packet %lld cannot be decoded\n", options.path.c_str(), number);
+      std::fprintf(stderr, "zvcli: %s: packet %lld cannot be decoded\n", options.path.c_str(), current);
       exitCode = kExitFailure;
     }
     if (options.only != kAllPackets) break;

@@ -7,6 +7,7 @@
 #include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/profile_option.h"
 #include "cli/progress_line.h"
 #include "engine/packet_export.h"
 
@@ -36,16 +37,19 @@ bool ParseOptions(const Arguments& arguments, ExportOptions* options) {
 
 }  // namespace
 
-int RunExportCommand(const Arguments& arguments) {
+int RunExportCommand(const Arguments& givenArguments) {
+  Arguments arguments = givenArguments;
+  ProfileOption profile;
   ExportOptions options;
-  if (!ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli export FILE --text OUT | --csv OUT\n");
+  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli export FILE --text OUT | --csv OUT %s\n", ProfileOption::kUsage);
     return kExitUsage;
   }
   std::unique_ptr<CaptureFileReader> reader;
   int exitCode = OpenInputCapture(options.path, &reader);
   if (exitCode != kExitOk) return exitCode;
   if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
+  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
 
   PacketExportWriter writer;
   if (writer.Open(options.output, options.format) != PS_SUCCESS) {
@@ -55,6 +59,7 @@ int RunExportCommand(const Arguments& arguments) {
   ProgressLine progress("exporting " + options.path, false);
   int number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
+    if (!profile.Keeps(packet)) continue;
     writer.Add(number++, packet);
     progress.Update(static_cast<uint64_t>(number), *reader);
   }

@@ -11,6 +11,7 @@
 #include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/profile_option.h"
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
@@ -91,16 +92,19 @@ bool ParseOptions(const Arguments& arguments, ListOptions* options) {
 
 }  // namespace
 
-int RunListCommand(const Arguments& arguments) {
+int RunListCommand(const Arguments& givenArguments) {
+  Arguments arguments = givenArguments;
+  ProfileOption profile;
   ListOptions options;
-  if (!ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli list FILE [--csv]\n");
+  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli list FILE [--csv] %s\n", ProfileOption::kUsage);
     return kExitUsage;
   }
   std::unique_ptr<CaptureFileReader> reader;
   int exitCode = OpenInputCapture(options.path, &reader);
   if (exitCode != kExitOk) return exitCode;
   if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
+  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
 
   StdoutBuffer out;
   ProgressLine progress("listing " + options.path, true);
@@ -121,6 +125,7 @@ int RunListCommand(const Arguments& arguments) {
   std::string adapterName;
   uint64_t number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
+    if (!profile.Keeps(packet)) continue;
     Row row;
     row.cells[0] = Decimal(++number, id + sizeof id);
     if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {

@@ -13,3 +13,4 @@ int RunDecodeCommand(const Arguments& arguments);
 int RunListCommand(const Arguments& arguments);
 int RunExportCommand(const Arguments& arguments);
 int RunConvertCommand(const Arguments& arguments);
+int RunProfileCommand(const Arguments& arguments);

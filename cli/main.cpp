@@ -35,6 +35,9 @@ constexpr Command kCommands[] = {
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
      "                            .pcap, else a capture data file (.zvd)"},
+    {"profile", RunProfileCommand,
+     "profile FILE              a capture profile: colours, disabled protocols, address filters, rules\n"
+     "  profile --factory OUT     write the factory capture profile to OUT"},
 };
 
 void PrintUsage(FILE* out) {
@@ -42,6 +45,9 @@ void PrintUsage(FILE* out) {
   for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
   std::fprintf(out, "\nInput files may be capture data files (.zvd), pcap or pcapng files; the kind is\n"
                    "told by the file's first bytes, not its name.\n");
+  std::fprintf(out, "\nlist, decode and export take --profile PROFILE: the capture profile's address\n"
+                   "filters, rules and protocol switches decide which packets are kept, as in a capture;\n"
+                   "the packets it discards are left out and the others numbered without them.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text\n  --version  the program version\n");
   std::fprintf(out, "\nExit codes:\n  0 success, 1 failure, 2 bad command line, 3 input file missing,\n"
                    "  4 input file unreadable or malformed, 5 output cannot be written, 6 no right to capture\n");
