@@ -22,7 +22,10 @@ std::string Shown(std::string text) {
 }
 
 std::string ProtocolName(const std::vector<PROFILE_PROTOCOL_RECORD>& protocols, DWORD index) {
-  return index < protocols.size() ? Shown(protocols[index].Name) : "#" + std::to_string(index);
+  if (index < protocols.size()) return Shown(protocols[index].Name);
+  std::string unknown = "#";
+  unknown += std::to_string(index);
+  return unknown;
 }
 
 void PrintProtocols(std::FILE* out, const std::vector<PROFILE_PROTOCOL_RECORD>& protocols) {
@@ -41,7 +44,10 @@ void PrintDisabledNodes(std::FILE* out, const std::vector<PROFILE_PROTOCOL_RECOR
   for (const PROFILE_TREE_RECORD& record : records) {
     if (record.Attributes.Disabled != 1) continue;
     std::string path;
-    for (DWORD index : record.Path) path += "\\" + ProtocolName(protocols, index);
+    for (DWORD index : record.Path) {
+      path += '\\';
+      path += ProtocolName(protocols, index);
+    }
     std::fprintf(out, "  %s\n", path.c_str());
     any = true;
   }

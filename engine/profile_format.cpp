@@ -35,16 +35,19 @@ bool ReadProfileHeader(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
 }
 
 void PutProfileHeader(std::vector<BYTE>& file, const PROFILE_HEADER& header) {
-  std::vector<BYTE> bytes;
-  ByteWriter writer(bytes);
-  writer.PutDword(static_cast<DWORD>(header.Version) | static_cast<DWORD>(header.Revision) << 16);
-  writer.PutBytes(kProfileMagic, sizeof kProfileMagic);
+  BYTE bytes[kProfileHeaderSize] = {};
+  auto put = [&bytes](size_t offset, DWORD value) {
+    for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<BYTE>(value >> (8 * i));
+  };
+  put(0, static_cast<DWORD>(header.Version) | static_cast<DWORD>(header.Revision) << 16);
+  std::memcpy(bytes + 4, kProfileMagic, sizeof kProfileMagic);
+  size_t offset = 8;
   for (DWORD field : {header.Checksum, header.HeaderSize, header.ProtocolOffset, header.TreeOffset,
                       header.EthernetOffset, header.IpOffset, header.RuleTreeOffset, header.NameOffset}) {
-    writer.PutDword(field);
+    put(offset, field);
+    offset += 4;
   }
-  bytes.resize(kProfileHeaderSize, 0);
-  std::memcpy(file.data(), bytes.data(), kProfileHeaderSize);
+  std::memcpy(file.data(), bytes, sizeof bytes);
 }
 
 DWORD ProfileChecksum(const std::vector<BYTE>& file) {

@@ -108,7 +108,8 @@ TEST(FactoryProfile, TreeSectionHoldsFortySixZeroRecordsInPreOrder) {
       DWORD index = 0;
       ASSERT_TRUE(reader.ReadDword(&index));
       ASSERT_LT(index, std::size(kExpectedProtocols));
-      path += (i == 0 ? "" : "/") + std::string(kExpectedProtocols[index].first);
+      if (i != 0) path += '/';
+      path += kExpectedProtocols[index].first;
     }
     const BYTE* block = reader.Take(sizeof(ZV_PROTOCOL_ATTRIBUTE));
     ASSERT_NE(block, nullptr);

@@ -1,7 +1,6 @@
 // The options window's edits on a rule tree: insert, delete, toggle and modify.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "engine/rule_tree_edit.h"
@@ -38,12 +37,12 @@ ZV_RULE_TREE* FindRule(ZV_RULE_TREE* node, const std::string& name) {
 
 // A position named by its parent's protocol ("" for the root) and the branch.
 struct NamedPosition {
-  std::string parent;
+  const char* parent;
   bool falseBranch;
 };
 
 RULE_TREE_POSITION Resolve(ZV_RULE_TREE* root, const NamedPosition& position) {
-  return {position.parent.empty() ? nullptr : FindRule(root, position.parent), position.falseBranch};
+  return {position.parent[0] == '\0' ? nullptr : FindRule(root, position.parent), position.falseBranch};
 }
 
 TEST_F(RuleEdit, InsertWithNothingSelectedMakesARootOnlyInAnEmptyTree) {
@@ -59,7 +58,7 @@ TEST_F(RuleEdit, InsertTakesThePlaceOfTheSelectedItem) {
   struct Case {
     NamedPosition at;
     bool placed;
-    std::string shape;
+    const char* shape;
   };
   const Case cases[] = {
       {{"", false}, true, "TCP(ETHERNET(IP(P,F),F),F)"},
@@ -90,10 +89,10 @@ TEST_F(RuleEdit, InsertBelowANodeOutsideTheTreeIsRefused) {
 
 TEST_F(RuleEdit, DeleteLeavesTheLeafThatKeepsTheParentMeaningful) {
   struct Case {
-    std::function<ZV_RULE_TREE*()> tree;
+    ZV_RULE_TREE* (*tree)();
     NamedPosition at;
     int status;
-    std::string shape;
+    const char* shape;
   };
   const Case cases[] = {
       {[] { return Rule("ETHERNET", Rule("IP"), Rule("UDP")); }, {"", false}, PS_SUCCESS, "-"},

@@ -2,6 +2,8 @@
 // list, decode and export, run as the built program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,9 +72,12 @@ class ZvcliProfile : public testing::Test {
     Bytes llc = {0xF0, 0xF0, 0x03};
     llc.resize(46, 0);
     auto frame = [](uint16_t type, const Bytes& payload) {
-      Bytes bytes = {2, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0, 0x11, 0x22, 0x33, 0x44, 0x55,
-                     static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type)};
-      bytes.insert(bytes.end(), payload.begin(), payload.end());
+      static const uint8_t kAddresses[12] = {2, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0, 0x11, 0x22, 0x33, 0x44, 0x55};
+      Bytes bytes(14 + payload.size());
+      std::copy(std::begin(kAddresses), std::end(kAddresses), bytes.begin());
+      bytes[12] = static_cast<uint8_t>(type >> 8);
+      bytes[13] = static_cast<uint8_t>(type);
+      std::copy(payload.begin(), payload.end(), bytes.begin() + 14);
       return bytes;
     };
     std::vector<PcapFrame> frames = {{1000, 0, frame(0x0800, ip), 0},
