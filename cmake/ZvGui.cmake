@@ -1,2 +1,4 @@
 # The Qt windows. Every GUI folder depends on the engine, never the reverse.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Test)
+
+add_subdirectory(widgets)
