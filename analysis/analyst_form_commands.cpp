@@ -1,0 +1,136 @@
+// The analysis window's commands: saving and exporting the packet list, saving and
+// copying the selected packet, copying the decode tree, and font changes.
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDialog>
+#include <QTreeWidget>
+
+#include "analysis/packet_list_model.h"
+#include "analysis/save_dialogs.h"
+#include "analysis/tree_copy_text.h"
+#include "analysis/zv_data_analyst_form.h"
+#include "engine/capture_file_saving.h"
+#include "engine/hex_dump.h"
+#include "engine/packet_export.h"
+#include "engine/status.h"
+#include "platform/program_files.h"
+#include "widgets/hex_editor.h"
+
+namespace {
+
+// A font one step larger or smaller, in pixels or points as the font is measured; a
+// size of one is not lowered.
+QFont ResizedFont(QFont font, int step) {
+  if (font.pixelSize() > 0) {
+    if (font.pixelSize() + step >= 1) font.setPixelSize(font.pixelSize() + step);
+  } else if (font.pointSize() + step >= 1) {
+    font.setPointSize(font.pointSize() + step);
+  }
+  return font;
+}
+
+void ReportPcapLeftovers(const PcapWriteReport& report) {
+  std::string text;
+  if (report.skippedNotEthernet != 0) {
+    text += std::to_string(report.skippedNotEthernet) +
+            " connection monitor packets cannot be written to a pcap file and were left out.\n";
+  }
+  if (report.skippedTooLong != 0) {
+    text += std::to_string(report.skippedTooLong) + " frames too long for a pcap file were left out.\n";
+  }
+  if (!text.empty()) ShowMessage(MessageKind::Warning, "Warning", text);
+}
+
+}  // namespace
+
+void TZVDataAnalystForm::SaveBtnClick() {
+  SaveChoice choice = AskSavePath(this, "SaveDataDialog", "Save", "*.zvd (*.zvd);;All Files (*)", "zvd");
+  if (choice.path.isEmpty()) return;
+  PcapWriteReport report;
+  int status = SaveCaptureFile(choice.path.toStdString(), model_->Packets(), &report);
+  if (status == PS_CANNOT_CREATE_FILE) {
+    ShowMessage(MessageKind::Error, "ERROR", "Can not create output file!");
+  } else if (status != PS_SUCCESS) {
+    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
+  } else {
+    ReportPcapLeftovers(report);
+  }
+}
+
+void TZVDataAnalystForm::ExportBtnClick() {
+  SaveChoice choice = AskSavePath(this, "ExportDialog", "Export",
+                                  "Comma delimited files(*.csv) (*.csv);;Text Files(*.txt) (*.txt)", "txt");
+  if (choice.path.isEmpty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (choice.filterIndex == 0) {
+    ExportPacketsCsv(choice.path.toStdString(), model_->Packets());
+  } else {
+    ExportPacketsText(choice.path.toStdString(), model_->Packets());
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TZVDataAnalystForm::SaveRawPacketClick() {
+  const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
+  if (packet == nullptr) return;
+  SaveChoice choice = AskSavePath(this, "SaveRawDialog", "Save raw packet", "All Files(*.*) (*)", QString());
+  if (choice.path.isEmpty()) return;
+  zv::platform::WriteFileAtomically(choice.path.toStdString(), packet->Frame, packet->Header.CapturedLength);
+}
+
+void TZVDataAnalystForm::SavePacketTextClick() {
+  const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
+  if (packet == nullptr) return;
+  SaveChoice choice =
+      AskSavePath(this, "SaveTextDialog", "Save", "Text File(*.txt) (*.txt);;All Files(*.*) (*)", QString());
+  if (choice.path.isEmpty()) return;
+  std::string dump = FormatHexDump(packet->Frame, packet->Header.CapturedLength, false);
+  zv::platform::WriteFileAtomically(choice.path.toStdString(), dump.data(), dump.size());
+}
+
+void TZVDataAnalystForm::CopyToClipboardClick() {
+  const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
+  if (packet == nullptr) return;
+  std::string dump = FormatHexDump(packet->Frame, packet->Header.CapturedLength, false);
+  QApplication::clipboard()->setText(QString::fromLatin1(dump.data(), static_cast<qsizetype>(dump.size())));
+}
+
+void TZVDataAnalystForm::HexFontClick() {
+  bool chosen = false;
+  QFont font = QFontDialog::getFont(&chosen, DataHexEditor->font(), this);
+  if (!chosen) return;
+  DataHexEditor->setFont(font);
+  ShowAgain();
+}
+
+void TZVDataAnalystForm::HexIncreaseFontClick() {
+  DataHexEditor->setFont(ResizedFont(DataHexEditor->font(), 1));
+  ShowAgain();
+}
+
+void TZVDataAnalystForm::HexDecreaseFontClick() {
+  DataHexEditor->setFont(ResizedFont(DataHexEditor->font(), -1));
+  ShowAgain();
+}
+
+void TZVDataAnalystForm::CopyAllClick() { QApplication::clipboard()->setText(WholeTreeText(*DataTreeView)); }
+
+void TZVDataAnalystForm::CopyNodeClick() {
+  if (QTreeWidgetItem* item = DataTreeView->currentItem()) QApplication::clipboard()->setText(NodeText(*item));
+}
+
+void TZVDataAnalystForm::CopyNodeWithChildrenClick() {
+  if (QTreeWidgetItem* item = DataTreeView->currentItem()) {
+    QApplication::clipboard()->setText(NodeWithDescendantsText(*item));
+  }
+}
+
+void TZVDataAnalystForm::TreeFontClick() {
+  bool chosen = false;
+  QFont font = QFontDialog::getFont(&chosen, DataTreeView->font(), this);
+  if (chosen) DataTreeView->setFont(font);
+}
+
+void TZVDataAnalystForm::TreeIncreaseFontClick() { DataTreeView->setFont(ResizedFont(DataTreeView->font(), 1)); }
+
+void TZVDataAnalystForm::TreeDecreaseFontClick() { DataTreeView->setFont(ResizedFont(DataTreeView->font(), -1)); }

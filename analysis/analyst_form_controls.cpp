@@ -1,0 +1,257 @@
+// The analysis window's controls: the packet page with its tool bar, list, decode tree
+// and hex view, the popup menus, the statistics pages and the tab strip below them.
+#include <QButtonGroup>
+#include <QFont>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "analysis/analysis_images.h"
+#include "analysis/data_string_grid.h"
+#include "analysis/packet_list_model.h"
+#include "analysis/zv_data_analyst_form.h"
+#include "widgets/hex_editor.h"
+
+namespace {
+
+constexpr int kTimer1IntervalMs = 1000;
+constexpr int kTreeFontPixels = 12;
+constexpr int kHexFontPixels = 16;
+constexpr int kDesignedGridHeight = 216;
+constexpr int kDesignedTreeHeight = 172;
+constexpr int kDesignedHexHeight = 177;
+constexpr int kDesignedTreeWidth = 200;
+constexpr int kSplitterWidth = 3;
+
+const char* const kPageNames[] = {"PacketPage",       "GeneralPage",   "ProtocolPage",     "MacTrafficPage",
+                                  "MacStatisticsPage", "IPTrafficPage", "IPStatisticsPage", "SizePage"};
+const char* const kTabCaptions[] = {"Packet",       "General",           "Protocol Statistics", "Mac Traffic Statistics",
+                                    "Mac Statistics", "IP Traffic Statistics", "IP Statistics", "Size Distribution"};
+
+QFont PixelFont(const char* family, int pixels) {
+  QFont font(family);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+}  // namespace
+
+TZVDataAnalystForm::TZVDataAnalystForm(QWidget* parent) : QWidget(parent) {
+  setObjectName("TZVDataAnalystForm");
+  setWindowTitle("Protocol Packet Analyst");
+  model_ = new PacketListModel(this);
+  CreatePages();
+  CreatePopupMenus();
+
+  ProcessTimer = new QTimer(this);
+  ProcessTimer->setObjectName("ProcessTimer");
+  connect(ProcessTimer, &QTimer::timeout, this, &TZVDataAnalystForm::ProcessTimerTimer);
+  ProcessTimer->start(kProcessIntervalMs);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(kTimer1IntervalMs);
+  connect(Timer1, &QTimer::timeout, this, &TZVDataAnalystForm::Timer1Timer);
+}
+
+QToolButton* TZVDataAnalystForm::AddToolButton(const char* name, const QString& hint, int image) {
+  auto* button = new QToolButton(PacketToolBar);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setIcon(AnalysisImage(image));
+  button->setAutoRaise(true);
+  PacketToolBar->addWidget(button);
+  return button;
+}
+
+void TZVDataAnalystForm::CreatePacketToolBar() {
+  PacketToolBar = new QToolBar(this);
+  PacketToolBar->setObjectName("PacketToolBar");
+  PauseBtn = AddToolButton("PauseBtn", "Pause/Resume capture", kRunningImage);
+  PauseBtn->setEnabled(false);
+  connect(PauseBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::PauseBtnClick);
+  PacketToolBar->addSeparator();
+  TopDownBtn = AddToolButton("TopDownBtn", QString(), kTopDownImage);
+  LeftRightAlignBtn = AddToolButton("LeftRightAlignBtn", QString(), kTreeLeftImage);
+  RightLeftButton = AddToolButton("RightLeftButton", QString(), kTreeRightImage);
+  layoutButtons_ = new QButtonGroup(this);
+  for (QToolButton* button : {TopDownBtn, LeftRightAlignBtn, RightLeftButton}) {
+    button->setCheckable(true);
+    layoutButtons_->addButton(button);
+  }
+  TopDownBtn->setChecked(true);
+  connect(TopDownBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::TopDownBtnClick);
+  connect(LeftRightAlignBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::LeftRightAlignBtnClick);
+  connect(RightLeftButton, &QToolButton::clicked, this, &TZVDataAnalystForm::RightLeftButtonClick);
+  PacketToolBar->addSeparator();
+  SaveBtn = AddToolButton("SaveBtn", "Save packets to file.", kSaveImage);
+  connect(SaveBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::SaveBtnClick);
+  ExportBtn = AddToolButton("ExportBtn", "Export packets and statistics", kExportImage);
+  connect(ExportBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::ExportBtnClick);
+  FindBtn = AddToolButton("FindBtn", "Find ... (F3 for search next)", kFindImage);
+  FindBtn->setEnabled(false);  // packet search comes with a later part of the program
+}
+
+void TZVDataAnalystForm::CreatePacketPage() {
+  DataStringGrid = new TDataStringGrid(model_, this);
+  connect(DataStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { DataStringGridSelectCell(current.row()); });
+  connect(DataStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &TZVDataAnalystForm::DataStringGridTopLeftChanged);
+
+  DataTreeView = new QTreeWidget(this);
+  DataTreeView->setObjectName("DataTreeView");
+  DataTreeView->setHeaderHidden(true);
+  DataTreeView->setRootIsDecorated(true);
+  DataTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+  DataTreeView->setFont(PixelFont("Courier New", kTreeFontPixels));
+  connect(DataTreeView, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current) { DataTreeViewChange(current); });
+
+  DataHexEditor = new THexEditor(this);
+  DataHexEditor->setObjectName("DataHexEditor");
+  DataHexEditor->setReadOnly(true);
+  DataHexEditor->setFont(PixelFont("Courier", kHexFontPixels));
+  DataHexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+  DataHexEditor->setByteColorCallback(
+      [this](qsizetype position, QColor& text, QColor& background) { HexByteColour(position, text, background); });
+  connect(DataHexEditor, &THexEditor::clicked, this, &TZVDataAnalystForm::DataHexEditorClick);
+
+  outerSplitter_ = new QSplitter(this);
+  outerSplitter_->setObjectName("PacketSplitter");
+  outerSplitter_->setHandleWidth(kSplitterWidth);
+  outerSplitter_->setChildrenCollapsible(false);
+  gridPanel_ = new QWidget(outerSplitter_);
+  gridPanel_->setObjectName("GridPanel");
+  innerSplitter_ = new QSplitter(Qt::Vertical, gridPanel_);
+  innerSplitter_->setHandleWidth(kSplitterWidth);
+  innerSplitter_->setChildrenCollapsible(false);
+  auto* panelLayout = new QVBoxLayout(gridPanel_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->addWidget(innerSplitter_);
+  ApplyViewMode(TopDown);
+}
+
+void TZVDataAnalystForm::ApplyViewMode(ViewMode mode) {
+  viewMode_ = mode;
+  if (mode == TopDown) {
+    outerSplitter_->setOrientation(Qt::Vertical);
+    outerSplitter_->insertWidget(0, DataStringGrid);
+    outerSplitter_->insertWidget(1, DataTreeView);
+    outerSplitter_->insertWidget(2, DataHexEditor);
+    outerSplitter_->insertWidget(3, gridPanel_);
+    gridPanel_->hide();
+    outerSplitter_->setSizes({kDesignedGridHeight, kDesignedTreeHeight, kDesignedHexHeight, 0});
+    TopDownBtn->setChecked(true);
+    return;
+  }
+  innerSplitter_->insertWidget(0, DataStringGrid);
+  innerSplitter_->insertWidget(1, DataHexEditor);
+  outerSplitter_->setOrientation(Qt::Horizontal);
+  outerSplitter_->insertWidget(mode == TreeLeft ? 0 : 1, DataTreeView);
+  gridPanel_->show();
+  const int rest = std::max(outerSplitter_->width() - kDesignedTreeWidth, kDesignedTreeWidth);
+  outerSplitter_->setSizes(mode == TreeLeft ? QList<int>{kDesignedTreeWidth, rest} : QList<int>{rest, kDesignedTreeWidth});
+  innerSplitter_->setSizes({kDesignedGridHeight, std::max(innerSplitter_->height() - kDesignedGridHeight, 1)});
+  (mode == TreeLeft ? LeftRightAlignBtn : RightLeftButton)->setChecked(true);
+}
+
+void TZVDataAnalystForm::CreatePages() {
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName("PageControl");
+  auto* packetPage = new QWidget(pages_);
+  packetPage->setObjectName(kPageNames[0]);
+  auto* packetLayout = new QVBoxLayout(packetPage);
+  packetLayout->setContentsMargins(0, 0, 0, 0);
+  packetLayout->setSpacing(0);
+  CreatePacketToolBar();
+  CreatePacketPage();
+  packetLayout->addWidget(PacketToolBar);
+  packetLayout->addWidget(outerSplitter_, 1);
+  pages_->addWidget(packetPage);
+  for (size_t page = 1; page < std::size(kPageNames); ++page) {
+    auto* statisticsPage = new QWidget(pages_);
+    statisticsPage->setObjectName(kPageNames[page]);
+    pages_->addWidget(statisticsPage);
+  }
+
+  TabSet1 = new QTabBar(this);
+  TabSet1->setObjectName("TabSet1");
+  TabSet1->setShape(QTabBar::RoundedSouth);
+  TabSet1->setExpanding(false);
+  for (const char* caption : kTabCaptions) TabSet1->addTab(caption);
+  connect(TabSet1, &QTabBar::currentChanged, this, &TZVDataAnalystForm::TabSet1Change);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(pages_, 1);
+  layout->addWidget(TabSet1);
+}
+
+void TZVDataAnalystForm::TabSet1Change(int index) { pages_->setCurrentIndex(index); }
+
+void TZVDataAnalystForm::TopDownBtnClick() { ApplyViewMode(TopDown); }
+
+void TZVDataAnalystForm::LeftRightAlignBtnClick() { ApplyViewMode(TreeLeft); }
+
+void TZVDataAnalystForm::RightLeftButtonClick() { ApplyViewMode(TreeRight); }
+
+void TZVDataAnalystForm::CreatePopupMenus() {
+  auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TZVDataAnalystForm::*handler)()) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    if (handler != nullptr) {
+      connect(item, &QAction::triggered, this, handler);
+    } else {
+      item->setEnabled(false);  // packet search comes with a later part of the program
+    }
+    return item;
+  };
+
+  DataPopupMenu = new QMenu(this);
+  DataPopupMenu->setObjectName("DataPopupMenu");
+  QAction* exportItem = addItem(DataPopupMenu, "Export1", "Export ...", &TZVDataAnalystForm::ExportBtnClick);
+  addItem(DataPopupMenu, "Search1", "Search ...", nullptr);
+  addItem(DataPopupMenu, "SearchNext1", "Search Next", nullptr);
+  connect(DataPopupMenu, &QMenu::aboutToShow, this, [this, exportItem] { exportItem->setEnabled(!model_->Packets().empty()); });
+  connect(DataStringGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { DataPopupMenu->popup(DataStringGrid->viewport()->mapToGlobal(at)); });
+
+  HexPopupMenu = new QMenu(this);
+  HexPopupMenu->setObjectName("HexPopupMenu");
+  QList<QAction*> packetItems = {
+      addItem(HexPopupMenu, "SaveRawPacket1", "Save raw packet ...", &TZVDataAnalystForm::SaveRawPacketClick),
+      addItem(HexPopupMenu, "SavePacketText1", "Save packet to text file ...", &TZVDataAnalystForm::SavePacketTextClick),
+      addItem(HexPopupMenu, "CopyToClipboard1", "Copy to clipboard", &TZVDataAnalystForm::CopyToClipboardClick)};
+  HexPopupMenu->addSeparator();
+  addItem(HexPopupMenu, "HexFont1", "Font ...", &TZVDataAnalystForm::HexFontClick);
+  addItem(HexPopupMenu, "HexIncreaseFont1", "Increase Font Size", &TZVDataAnalystForm::HexIncreaseFontClick);
+  addItem(HexPopupMenu, "HexDecreaseFont1", "Decrease Font Size", &TZVDataAnalystForm::HexDecreaseFontClick);
+  connect(HexPopupMenu, &QMenu::aboutToShow, this, [this, packetItems] {
+    for (QAction* item : packetItems) item->setEnabled(ShownPacket() != nullptr);
+  });
+  connect(DataHexEditor, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { HexPopupMenu->popup(DataHexEditor->mapToGlobal(at)); });
+
+  DecodePopupMenu = new QMenu(this);
+  DecodePopupMenu->setObjectName("DecodePopupMenu");
+  addItem(DecodePopupMenu, "CopyAll1", "Copy all", &TZVDataAnalystForm::CopyAllClick);
+  addItem(DecodePopupMenu, "CopyNode1", "Copy node", &TZVDataAnalystForm::CopyNodeClick);
+  addItem(DecodePopupMenu, "CopyNodeWithChildren1", "Copy node with child node",
+          &TZVDataAnalystForm::CopyNodeWithChildrenClick);
+  DecodePopupMenu->addSeparator();
+  addItem(DecodePopupMenu, "TreeFont1", "Font ...", &TZVDataAnalystForm::TreeFontClick);
+  addItem(DecodePopupMenu, "TreeIncreaseFont1", "Increase Font Size", &TZVDataAnalystForm::TreeIncreaseFontClick);
+  addItem(DecodePopupMenu, "TreeDecreaseFont1", "Decrease Font Size", &TZVDataAnalystForm::TreeDecreaseFontClick);
+  connect(DataTreeView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { DecodePopupMenu->popup(DataTreeView->viewport()->mapToGlobal(at)); });
+}

@@ -1,0 +1,123 @@
+// The analysis window's packet intake: the incoming queue, the timer that drains it in
+// slices, the capture-time pass of each packet, pausing, and reading capture files.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QToolButton>
+
+#include "analysis/analysis_images.h"
+#include "analysis/capture_file_warnings.h"
+#include "analysis/data_string_grid.h"
+#include "analysis/packet_list_model.h"
+#include "analysis/zv_data_analyst_form.h"
+#include "app/shell_services.h"
+#include "engine/analysis_context.h"
+#include "engine/analysis_pass.h"
+#include "engine/capture_file_reader.h"
+#include "engine/status.h"
+
+int TZVDataAnalystForm::OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet) {
+  PsReferencePacket(packet);
+  std::lock_guard<std::mutex> lock(queueLock_);
+  queue_.push_back(packet);
+  return 0;
+}
+
+ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::TakeNextPacket() {
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (!queue_.empty()) {
+      ZV_CATPURE_DATA_PACKET* packet = queue_.front();
+      queue_.pop_front();
+      return packet;
+    }
+  }
+  if (fileReader_ == nullptr) return nullptr;
+  while (ZV_CATPURE_DATA_PACKET* borrowed = fileReader_->Next()) {
+    if (ZV_CATPURE_DATA_PACKET* copy = CopyPacket(borrowed)) return copy;
+  }
+  std::unique_ptr<CaptureFileReader> finished = std::move(fileReader_);
+  WarnAboutSkippedPackets(filePath_, finished->Report());
+  return nullptr;
+}
+
+void TZVDataAnalystForm::ProcessTimerTimer() {
+  ZV_CATPURE_DATA_PACKET* packet = TakeNextPacket();
+  if (packet == nullptr) {
+    UpdateLoadingState();
+    return;
+  }
+  QElapsedTimer slice;
+  slice.start();
+  ShellServices* shell = MainWindowServices();
+  do {
+    if (shell != nullptr && shell->Memory().LimitReached() && !paused_) SetPaused(true);
+    const DWORD length = packet->Header.CapturedLength;  // the packet may be released by ProcessPacket
+    if (ProcessPacket(packet) && shell != nullptr) {
+      shell->Memory().Add(length);
+      keptBytes_ += length;
+    }
+  } while (slice.elapsed() < kProcessSliceMs && (packet = TakeNextPacket()) != nullptr);
+  model_->PublishRows();
+  if (shell != nullptr) shell->RefreshMemoryText();
+}
+
+bool TZVDataAnalystForm::IsRowInView(qsizetype row) const {
+  const int top = DataStringGrid->TopRow();
+  return row >= top && row < top + DataStringGrid->VisibleRowCount() + 2;
+}
+
+bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
+  const bool inView = IsRowInView(static_cast<qsizetype>(model_->Packets().size()));
+  PACKET_ANALYST_CONTEXT context;
+  ZV_PACKET_SUMMARY summary;
+  int status = PsClassifyPacket(packet, &context, inView, inView ? &summary : nullptr);
+  if (status == PS_PACKET_DROPPED || paused_) {
+    PsDereferencePacket(packet);
+    return false;
+  }
+  model_->Append(packet);
+  if (inView) model_->SetLastRowTexts(status == PS_SUCCESS ? &summary : nullptr);
+  return true;
+}
+
+void TZVDataAnalystForm::PauseBtnClick() { SetPaused(!paused_); }
+
+void TZVDataAnalystForm::SetPaused(bool paused) {
+  paused_ = paused;
+  PauseBtn->setIcon(AnalysisImage(paused ? kPausedImage : kRunningImage));
+}
+
+void TZVDataAnalystForm::Timer1Timer() {
+  if (ShellServices* shell = MainWindowServices()) shell->ShowPacketCount(static_cast<int>(model_->Packets().size()));
+}
+
+void TZVDataAnalystForm::UpdateLoadingState() {
+  loading_ = fileReader_ != nullptr;
+  if (!loading_ && !IsLive() && Timer1->isActive()) {
+    Timer1Timer();
+    Timer1->stop();
+  }
+}
+
+void TZVDataAnalystForm::OpenDataFile(const std::string& path) {
+  std::unique_ptr<CaptureFileReader> reader;
+  int status = OpenCaptureFile(path, &reader);
+  if (status == PS_CANNOT_OPEN_DATA_FILE) {
+    ShowMessage(MessageKind::Error, "ERRRO", "Can not open data file!");
+    return;
+  }
+  if (status != PS_SUCCESS) {
+    ShowMessage(MessageKind::Error, "ERRRO", "Fail to open data file!");
+    return;
+  }
+  fileReader_ = std::move(reader);
+  filePath_ = path;
+  loading_ = true;
+  Timer1->start();
+}
+
+void TZVDataAnalystForm::ReleaseQueuedPackets() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  for (ZV_CATPURE_DATA_PACKET* packet : queue_) PsDereferencePacket(packet);
+  queue_.clear();
+}

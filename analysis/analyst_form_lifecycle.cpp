@@ -1,0 +1,115 @@
+// The analysis window's life: its settings in the window-layout record, closing, and
+// giving back what it held when it is destroyed.
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "analysis/data_string_grid.h"
+#include "analysis/packet_list_model.h"
+#include "analysis/zv_data_analyst_form.h"
+#include "app/shell_services.h"
+#include "app/window_layout.h"
+#include "widgets/hex_editor.h"
+
+namespace {
+
+int AsInt(DWORD value) { return static_cast<int>(std::min<DWORD>(value, INT_MAX)); }
+
+}  // namespace
+
+TZVDataAnalystForm::~TZVDataAnalystForm() {
+  loading_ = false;
+  ProcessTimer->stop();
+  Timer1->stop();
+  ShellServices* shell = MainWindowServices();
+  if (IsLive()) {
+    StopLiveCapture();
+    if (shell != nullptr) shell->CaptureWindowDestroyed(this);
+  }
+  ClearPacketView();
+  GiveBackListedPackets();
+  ReleaseQueuedPackets();
+}
+
+void TZVDataAnalystForm::GiveBackListedPackets() {
+  model_->Clear();
+  selectedPacket_ = -1;
+  ShellServices* shell = MainWindowServices();
+  if (shell == nullptr) return;
+  shell->Memory().GiveBack(keptBytes_);
+  keptBytes_ = 0;
+  shell->RefreshMemoryText();
+}
+
+void TZVDataAnalystForm::closeEvent(QCloseEvent* event) {
+  ClearPacketView();
+  StoreWindowSettings();
+  event->accept();
+}
+
+void TZVDataAnalystForm::ApplyWindowSettings(QMdiSubWindow* frame) {
+  frame_ = frame;
+  const ZV_WINDOW_LAYOUT& layout = WindowLayout();
+  if (layout.IsPktWndMax != 0) {
+    frame->showMaximized();
+  } else {
+    if (layout.PktWnd_Width != 0 || layout.PktWnd_Height != 0) {
+      frame->setGeometry(AsInt(layout.PktWnd_Left), AsInt(layout.PktWnd_Top), AsInt(layout.PktWnd_Width),
+                         AsInt(layout.PktWnd_Height));
+    }
+    frame->show();
+  }
+  if (layout.PktViewMode > TreeRight) return;  // the designed layout, no stored sizes
+  ApplyViewMode(static_cast<ViewMode>(layout.PktViewMode));
+  pendingSizes_ = true;
+  QTimer::singleShot(0, this, &TZVDataAnalystForm::ApplyStoredPaneSizes);
+}
+
+void TZVDataAnalystForm::ApplyStoredPaneSizes() {
+  if (!pendingSizes_) return;
+  pendingSizes_ = false;
+  const ZV_WINDOW_LAYOUT& layout = WindowLayout();
+  QList<int> outer = outerSplitter_->sizes();
+  if (viewMode_ == TopDown) {
+    // Grid, tree, hex view (and the hidden panel): the tree takes what the others leave.
+    const int total = outer[0] + outer[1] + outer[2];
+    const int grid = layout.PktListWnd_Height != 0 ? AsInt(layout.PktListWnd_Height) : outer[0];
+    const int hex = layout.PktHexWnd_Height != 0 ? AsInt(layout.PktHexWnd_Height) : outer[2];
+    outerSplitter_->setSizes({grid, std::max(total - grid - hex, 1), hex, 0});
+    return;
+  }
+  const int treeIndex = viewMode_ == TreeLeft ? 0 : 1;
+  if (layout.PktDecodeWnd_Width != 0) {
+    const int total = outer[0] + outer[1];
+    outer[treeIndex] = AsInt(layout.PktDecodeWnd_Width);
+    outer[1 - treeIndex] = std::max(total - outer[treeIndex], 1);
+    outerSplitter_->setSizes(outer);
+  }
+  if (layout.PktListWnd_Height != 0) {
+    QList<int> inner = innerSplitter_->sizes();
+    const int total = inner[0] + inner[1];
+    innerSplitter_->setSizes({AsInt(layout.PktListWnd_Height), std::max(total - AsInt(layout.PktListWnd_Height), 1)});
+  }
+}
+
+void TZVDataAnalystForm::StoreWindowSettings() {
+  ZV_WINDOW_LAYOUT& layout = WindowLayout();
+  const bool maximised = frame_ != nullptr && frame_->isMaximized();
+  layout.IsPktWndMax = maximised ? 1 : 0;
+  if (!maximised && frame_ != nullptr) {
+    const QRect geometry = frame_->geometry();
+    layout.PktWnd_Left = static_cast<DWORD>(geometry.left());
+    layout.PktWnd_Top = static_cast<DWORD>(geometry.top());
+    layout.PktWnd_Width = static_cast<DWORD>(geometry.width());
+    layout.PktWnd_Height = static_cast<DWORD>(geometry.height());
+  }
+  layout.PktViewMode = static_cast<DWORD>(viewMode_);
+  layout.PktListWnd_Width = static_cast<DWORD>(DataStringGrid->width());
+  layout.PktListWnd_Height = static_cast<DWORD>(DataStringGrid->height());
+  layout.PktHexWnd_Width = static_cast<DWORD>(DataHexEditor->width());
+  layout.PktHexWnd_Height = static_cast<DWORD>(DataHexEditor->height());
+  layout.PktDecodeWnd_Width = static_cast<DWORD>(DataTreeView->width());
+  layout.PktDecodeWnd_Height = static_cast<DWORD>(DataTreeView->height());
+}

@@ -1,0 +1,31 @@
+#include "analysis/capture_file_warnings.h"
+
+#include "engine/capture_file_reader.h"
+#include "engine/status.h"
+
+namespace {
+
+void AddLine(std::string& text, uint64_t count, const char* what) {
+  if (count == 0) return;
+  text += std::to_string(count) + " " + what + "\n";
+}
+
+}  // namespace
+
+std::string SkippedPacketsText(const CaptureReadReport& report) {
+  std::string text;
+  AddLine(text, report.skippedUnknownAdapter, "packet records naming an adapter the file does not describe were skipped.");
+  AddLine(text, report.skippedInconsistent, "packet records whose lengths disagree were skipped.");
+  if (report.skippedLinkType != 0) {
+    text += std::to_string(report.skippedLinkType) + " frames of link type " +
+            std::to_string(report.skippedLinkTypeValue) + " cannot be read as Ethernet and were skipped.\n";
+  }
+  AddLine(text, report.skippedShortLinkHeader, "frames without a usable link header were skipped.");
+  if (report.stoppedEarly) text += "Reading stopped early: " + report.stopReason + "\n";
+  return text;
+}
+
+void WarnAboutSkippedPackets(const std::string& path, const CaptureReadReport& report) {
+  std::string text = SkippedPacketsText(report);
+  if (!text.empty()) ShowMessage(MessageKind::Warning, "Warning", path + ":\n" + text);
+}

@@ -1,0 +1,74 @@
+#include "analysis/data_string_grid.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "analysis/packet_drag_data.h"
+#include "analysis/packet_list_model.h"
+
+namespace {
+
+constexpr int kColumnWidths[PacketListModel::ColumnCount] = {40, 150, 150, 50, 500, 50, 140, 170};
+
+}  // namespace
+
+TDataStringGrid::TDataStringGrid(PacketListModel* model, QWidget* parent) : QTableView(parent), model_(model) {
+  setObjectName("DataStringGrid");
+  setModel(model);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setWordWrap(false);
+  setShowGrid(true);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setHighlightSections(false);
+  for (int column = 0; column < PacketListModel::ColumnCount; ++column) setColumnWidth(column, kColumnWidths[column]);
+}
+
+int TDataStringGrid::TopRow() const { return verticalScrollBar()->value(); }
+
+int TDataStringGrid::VisibleRowCount() const { return viewport()->height() / kRowHeight; }
+
+void TDataStringGrid::FillVisibleRows() {
+  int top = TopRow();
+  model_->FillRows(top, top + VisibleRowCount() + 1);
+}
+
+void TDataStringGrid::paintEvent(QPaintEvent* event) {
+  FillVisibleRows();
+  QTableView::paintEvent(event);
+}
+
+void TDataStringGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && selectionModel()->isRowSelected(index.row(), QModelIndex()) &&
+        model_->PacketAt(index.row()) != nullptr) {
+      StartPacketDrag();
+      return;
+    }
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void TDataStringGrid::StartPacketDrag() {
+  auto* data = new PacketDragData;
+  QModelIndexList rows = selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  for (const QModelIndex& row : rows) {
+    ZV_CATPURE_DATA_PACKET* packet = model_->PacketAt(row.row());
+    if (packet == nullptr) break;
+    data->AddPacket(packet, model_->index(row.row(), PacketListModel::SummaryColumn).data().toString());
+  }
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction);
+}

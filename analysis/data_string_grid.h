@@ -1,0 +1,32 @@
+// The packet list's table: rows are summarised just before they are drawn, and pressing
+// the right mouse button on a selected row drags the selected packets.
+#pragma once
+
+#include <QTableView>
+
+class PacketListModel;
+
+class TDataStringGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 16;
+
+  explicit TDataStringGrid(PacketListModel* model, QWidget* parent = nullptr);
+
+  PacketListModel* packetModel() const { return model_; }
+  // The first row in view and how many whole rows fit.
+  int TopRow() const;
+  int VisibleRowCount() const;
+  // Summarises the rows in view (and the one below) that need it.
+  void FillVisibleRows();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void StartPacketDrag();
+
+  PacketListModel* model_;
+};

@@ -1,0 +1,61 @@
+// The packet list of an analysis window as a table model. The window's displayed packets
+// (one reference each) are its rows; the address, summary and protocol texts of a row are
+// asked from the decoders only when the row is shown (FillRows), counted in the packet's
+// fill counter, and kept for a bounded number of recently shown rows. While the list is
+// empty the table keeps one empty row.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QString>
+
+#include "engine/packet_list.h"
+
+class PacketListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { IdColumn, SourceColumn, DestinationColumn, LengthColumn, SummaryColumn, ProtocolColumn,
+                TimeColumn, AdapterColumn, ColumnCount };
+  static constexpr int kTextCacheRows = 20000;
+
+  explicit PacketListModel(QObject* parent = nullptr);
+  ~PacketListModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  const PacketList& Packets() const { return packets_; }
+  ZV_CATPURE_DATA_PACKET* PacketAt(qsizetype index) const;
+
+  // Takes over the caller's reference. The row appears at the next PublishRows.
+  void Append(ZV_CATPURE_DATA_PACKET* packet);
+  // Texts the capture-time pass made for the packet just appended (a summary record, or
+  // none for "Unknown").
+  void SetLastRowTexts(const ZV_PACKET_SUMMARY* summary);
+  // Makes the rows of the packets appended since the last call part of the table.
+  void PublishRows();
+  // Summarises every row of first..last (clamped) whose texts are not at hand: rows never
+  // summarised, rows whose summary failed, rows whose texts were dropped from the cache.
+  // Meant for rows about to be drawn, so it signals nothing.
+  void FillRows(qsizetype first, qsizetype last);
+  // Summarises the row again now and signals the change. A failed summary shows
+  // "Unknown" and sets the fill counter and the colour to 0.
+  void FillPacketRow(qsizetype index);
+  // Releases every packet; the table goes back to its one empty row.
+  void Clear();
+
+ private:
+  struct RowTexts {
+    QString source, destination, summary, protocol;
+  };
+  void Summarise(qsizetype index);
+  void StoreTexts(qsizetype index, const ZV_PACKET_SUMMARY* summary);
+  QString CellText(qsizetype index, int column) const;
+
+  PacketList packets_;
+  qsizetype publishedRows_ = 0;
+  mutable QCache<qsizetype, RowTexts> texts_;
+};

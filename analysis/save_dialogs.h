@@ -1,0 +1,16 @@
+// The save dialogs of the analysis window: a file name chosen by the user, with an
+// overwrite prompt, in a dialog found by its object name.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+struct SaveChoice {
+  QString path;     // empty when the user cancelled
+  int filterIndex;  // 0 for the first filter of the list
+};
+
+// filters: Qt's form, "Text File(*.txt) (*.txt);;All Files(*.*) (*)".
+SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
+                       const QString& defaultSuffix);

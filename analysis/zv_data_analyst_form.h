@@ -1,0 +1,163 @@
+// The analysis window: one per live capture and one per opened capture file. Packets
+// reach it through its incoming queue (from the capture thread, or read from a file),
+// are run through the capture-time pass on the window's timer and listed; the packet
+// page shows the list, the decode tree and the hex view of the selected packet.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sdk/zvsdk.h"
+
+class CaptureFileReader;
+class PacketListModel;
+class QButtonGroup;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataStringGrid;
+class THexEditor;
+
+class TZVDataAnalystForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kProcessIntervalMs = 200;
+  static constexpr int kProcessSliceMs = 500;
+  enum ViewMode { TopDown = 0, TreeLeft = 1, TreeRight = 2 };
+
+  explicit TZVDataAnalystForm(QWidget* parent = nullptr);
+  ~TZVDataAnalystForm() override;
+
+  // Live capture: registers this window as a capture instance (and empties its list).
+  bool StartLiveCapture();
+  bool StopLiveCapture();
+  bool IsLive() const { return captureInstance_ != nullptr; }
+  // Reads a capture file (".zvd", pcap or pcapng) into the incoming queue; failures are
+  // shown ("ERRRO") and leave the window empty.
+  void OpenDataFile(const std::string& path);
+  bool IsLoading() const { return loading_; }
+
+  // The capture thread's callback: takes a reference and queues the packet.
+  int OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet);
+  // The intake of one packet taken from the queue; true when it was listed.
+  bool ProcessPacket(ZV_CATPURE_DATA_PACKET* packet);
+
+  bool IsPaused() const { return paused_; }
+  const PacketListModel& Packets() const { return *model_; }
+  qsizetype SelectedPacket() const { return selectedPacket_; }
+  const ZV_PACKET_FIELD_NODE* CurrentFieldTree() const { return fieldTree_; }
+  ViewMode CurrentViewMode() const { return viewMode_; }
+
+  // Position, size and layout from the window-layout record (when the window is made)
+  // and back into it (when it closes).
+  void ApplyWindowSettings(QMdiSubWindow* frame);
+  void StoreWindowSettings();
+
+  void SelectFieldBytes(const ZV_PACKET_FIELD_NODE* field);
+  void SelectFieldAt(qsizetype position);
+
+ public slots:
+  void ProcessTimerTimer();
+  void Timer1Timer();
+  void PauseBtnClick();
+  void TopDownBtnClick();
+  void LeftRightAlignBtnClick();
+  void RightLeftButtonClick();
+  void SaveBtnClick();
+  void ExportBtnClick();
+  void DataStringGridSelectCell(int row);
+  void DataStringGridTopLeftChanged();
+  void DataHexEditorClick();
+  void DataTreeViewChange(QTreeWidgetItem* current);
+  void TabSet1Change(int index);
+  void SaveRawPacketClick();
+  void SavePacketTextClick();
+  void CopyToClipboardClick();
+  void HexFontClick();
+  void HexIncreaseFontClick();
+  void HexDecreaseFontClick();
+  void CopyAllClick();
+  void CopyNodeClick();
+  void CopyNodeWithChildrenClick();
+  void TreeFontClick();
+  void TreeIncreaseFontClick();
+  void TreeDecreaseFontClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreatePacketToolBar();
+  void CreatePacketPage();
+  void CreatePopupMenus();
+  void CreatePages();
+  QToolButton* AddToolButton(const char* name, const QString& hint, int image);
+  void ApplyViewMode(ViewMode mode);
+  void SetPaused(bool paused);
+  ZV_CATPURE_DATA_PACKET* TakeNextPacket();
+  bool IsRowInView(qsizetype row) const;
+  void ShowPacket(qsizetype index);
+  void ClearPacketView();
+  void BuildTreeView();
+  void HexByteColour(qsizetype position, QColor& text, QColor& background) const;
+  const ZV_CATPURE_DATA_PACKET* ShownPacket() const;
+  void ShowAgain();
+  void UpdateLoadingState();
+  void ReleaseQueuedPackets();
+  void GiveBackListedPackets();
+  void ApplyStoredPaneSizes();
+
+  // Packet page controls.
+  QToolBar* PacketToolBar = nullptr;
+  QToolButton* PauseBtn = nullptr;
+  QToolButton* TopDownBtn = nullptr;
+  QToolButton* LeftRightAlignBtn = nullptr;
+  QToolButton* RightLeftButton = nullptr;
+  QToolButton* SaveBtn = nullptr;
+  QToolButton* ExportBtn = nullptr;
+  QToolButton* FindBtn = nullptr;
+  QButtonGroup* layoutButtons_ = nullptr;
+  TDataStringGrid* DataStringGrid = nullptr;
+  QTreeWidget* DataTreeView = nullptr;
+  THexEditor* DataHexEditor = nullptr;
+  QWidget* gridPanel_ = nullptr;  // grid and hex view when the tree stands beside them
+  QSplitter* outerSplitter_ = nullptr;
+  QSplitter* innerSplitter_ = nullptr;
+  QMenu* DataPopupMenu = nullptr;
+  QMenu* HexPopupMenu = nullptr;
+  QMenu* DecodePopupMenu = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QTabBar* TabSet1 = nullptr;
+  QTimer* ProcessTimer = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  PacketListModel* model_ = nullptr;
+  std::mutex queueLock_;
+  std::deque<ZV_CATPURE_DATA_PACKET*> queue_;  // one reference each
+  std::unique_ptr<CaptureFileReader> fileReader_;
+  std::string filePath_;
+  ZV_CAPTURE_INSTANCE* captureInstance_ = nullptr;
+  QPointer<QMdiSubWindow> frame_;
+  bool paused_ = false;
+  bool pendingSizes_ = false;
+  uint64_t keptBytes_ = 0;  // bytes of the listed packets counted against the memory limit
+  bool loading_ = false;
+  ViewMode viewMode_ = TopDown;
+  qsizetype selectedPacket_ = -1;
+  ZV_PACKET_FIELD_NODE* fieldTree_ = nullptr;
+  QHash<const ZV_PACKET_FIELD_NODE*, QTreeWidgetItem*> itemOfNode_;
+};

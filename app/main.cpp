@@ -1,0 +1,23 @@
+// Program start: the application, the message boxes for the engine's messages, and the
+// main window, which runs start-up and shut-down.
+#include <QApplication>
+
+#include "app/message_box_hook.h"
+#include "app/zelvoran_main_form.h"
+#include "engine/engine_state.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Zelvoran");
+  InstallMessageBoxHook();
+  int result = 1;
+  {
+    TZelvoranMainForm mainForm;
+    if (mainForm.StartedUp()) {
+      mainForm.show();
+      result = QApplication::exec();
+    }
+  }
+  PsFinalize();
+  return result;
+}

@@ -1,0 +1,45 @@
+// The main window's commands that open files, dialogs and links.
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QSpinBox>
+
+#include "analysis/zv_data_analyst_form.h"
+#include "app/about_box.h"
+#include "app/help_links.h"
+#include "app/max_memory_form.h"
+#include "app/zelvoran_main_form.h"
+#include "engine/memory_limit.h"
+
+void TZelvoranMainForm::Open1Click() {
+  QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");
+  OpenDataDialog.setObjectName("OpenDataDialog");
+  OpenDataDialog.setFileMode(QFileDialog::ExistingFile);
+  OpenDataDialog.setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDataDialog.setDefaultSuffix("zvd");
+  if (OpenDataDialog.exec() != QDialog::Accepted || OpenDataDialog.selectedFiles().isEmpty()) return;
+  TZVDataAnalystForm* window = NewAnalysisWindow();
+  window->OpenDataFile(OpenDataDialog.selectedFiles().first().toStdString());
+}
+
+void TZelvoranMainForm::MemorySettingBtnClick() {
+  TMaxMemoryForm dialog(this);
+  dialog.valueEdit()->setValue(static_cast<int>(memory_.Limit / 1024));
+  if (dialog.exec() != QDialog::Accepted) return;
+  uint64_t limit = static_cast<uint64_t>(dialog.valueEdit()->value()) * 1024;
+  memory_.Limit = static_cast<DWORD>(std::max<uint64_t>(limit, kSmallestMemoryLimit));
+  PsWriteMaxMemoryUsage(memory_.Limit);
+  RefreshMemoryText();
+}
+
+void TZelvoranMainForm::Help1Click() { QDesktopServices::openUrl(HelpPageUrl()); }
+
+void TZelvoranMainForm::SubmitBUG1Click() { QDesktopServices::openUrl(SupportMailUrl(kBugSubject)); }
+
+void TZelvoranMainForm::SomeAdvise1Click() { QDesktopServices::openUrl(SupportMailUrl(kSuggestionSubject)); }
+
+void TZelvoranMainForm::HomePage1Click() { QDesktopServices::openUrl(QUrl(kHomePage)); }
+
+void TZelvoranMainForm::About2Click() {
+  TAboutBox about(this);
+  about.exec();
+}

@@ -1,0 +1,32 @@
+// The main window's status bar: the automatic hint area, the memory limit button, the
+// memory use, the packet count of the analysis window, the computer name and the clock.
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+class QTimer;
+class QToolButton;
+
+class TMainStatusBar : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  explicit TMainStatusBar(QWidget* parent = nullptr);
+
+  QToolButton* memorySettingButton() const { return memorySettingBtn_; }
+  void setMemoryText(const QString& text);
+  QString memoryText() const;
+  void setPacketCountText(const QString& text);
+
+ private:
+  QLabel* addPanel(const char* name, const QString& hint, int width);
+  QLabel* addGlyph(const char* name, const QString& hint, int standardPixmap);
+  void showTime();
+
+  QToolButton* memorySettingBtn_;
+  QLabel* memoryPanel_;
+  QLabel* packetCountPanel_;
+  QLabel* dateTimePanel_;
+  QTimer* clock_;
+};

@@ -1,0 +1,144 @@
+#include "app/zelvoran_main_form.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include "analysis/zv_data_analyst_form.h"
+#include "app/main_status_bar.h"
+#include "app/window_layout.h"
+#include "engine/decoder_loader.h"
+#include "engine/engine_state.h"
+#include "engine/memory_limit.h"
+#include "engine/number_format.h"
+#include "engine/status.h"
+
+namespace {
+
+constexpr int kDesignedWidth = 775;
+constexpr int kDesignedHeight = 574;
+constexpr int kPacketTimerMs = 200;
+
+QString KiBText(uint64_t bytes) { return QString::fromStdString(FormatGroupedNumber(bytes / 1024)); }
+
+}  // namespace
+
+TZelvoranMainForm::TZelvoranMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("TZelvoranMainForm");
+  setWindowTitle("Zelvoran");
+  resize(kDesignedWidth, kDesignedHeight);
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+
+  mdiArea_ = new QMdiArea(this);
+  mdiArea_->setObjectName("ZVMdiArea");
+  mdiArea_->setBackground(palette().color(QPalette::ToolTipBase));
+  setCentralWidget(mdiArea_);
+  statusBar_ = new TMainStatusBar(this);
+  setStatusBar(statusBar_);
+  connect(statusBar_->memorySettingButton(), &QToolButton::clicked, this, &TZelvoranMainForm::MemorySettingBtnClick);
+  CreateMenus();
+  CreateCoolBar();
+  PktTimer = new QTimer(this);
+  PktTimer->setObjectName("PktTimer");
+  connect(PktTimer, &QTimer::timeout, this, &TZelvoranMainForm::PktTimerTimer);
+
+  memory_.Limit = kDefaultMemoryLimit;
+  FormCreate();
+}
+
+TZelvoranMainForm::~TZelvoranMainForm() { FormDestroy(); }
+
+void TZelvoranMainForm::FormCreate() {
+  SetMainWindowServices(this);
+  if (!StartEngine()) return;
+  ReadWindowSettings(WindowLayout());
+  EnumerateAdapters();
+  CaptureSelectAdapterClick();
+  PsLoadProtocolAnalysts();
+  LoadProfiles();
+  PsReadMaxMemoryUsage(&memory_.Limit);
+  memory_.Used = 0;
+  RefreshMemoryText();
+  RefreshProfileBox();
+  PktTimer->start(kPacketTimerMs);
+  QTimer::singleShot(0, this, &TZelvoranMainForm::ApplyWindowPlacement);
+  startedUp_ = true;
+}
+
+void TZelvoranMainForm::FormDestroy() {
+  if (startedUp_) {
+    CaptureStopClick();
+    StopEngineCapture();
+    WriteWindowSettings(WindowLayout());
+    PsWriteMaxMemoryUsage(memory_.Limit);
+  }
+  // The analysis windows are destroyed after this window's own part; from here on they
+  // no longer reach it.
+  SetMainWindowServices(nullptr);
+}
+
+void TZelvoranMainForm::RefreshMemoryText() {
+  statusBar_->setMemoryText(QString("Memory(KB): %1/%2").arg(KiBText(memory_.Used), KiBText(memory_.Limit)));
+}
+
+void TZelvoranMainForm::ShowPacketCount(int count) { statusBar_->setPacketCountText(QString::number(count)); }
+
+void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
+  if (window != captureWindow_) return;
+  captureWindow_ = nullptr;
+  capturing_ = false;
+  CaptureMenuClick();
+}
+
+void TZelvoranMainForm::PktTimerTimer() { RefreshMemoryText(); }
+
+TZVDataAnalystForm* TZelvoranMainForm::NewAnalysisWindow() {
+  auto* window = new TZVDataAnalystForm;
+  QMdiSubWindow* child = mdiArea_->addSubWindow(window);
+  child->setAttribute(Qt::WA_DeleteOnClose);
+  window->ApplyWindowSettings(child);
+  return window;
+}
+
+void TZelvoranMainForm::ApplyWindowPlacement() {
+  const ZV_WINDOW_LAYOUT& layout = WindowLayout();
+  if (layout.IsAppMax == 1) {
+    showMaximized();
+    return;
+  }
+  showNormal();
+  if (layout.AppWnd_Width != 0 || layout.AppWnd_Height != 0) {
+    setGeometry(static_cast<int>(layout.AppWnd_Left), static_cast<int>(layout.AppWnd_Top),
+                static_cast<int>(layout.AppWnd_Width), static_cast<int>(layout.AppWnd_Height));
+  }
+}
+
+void TZelvoranMainForm::StoreWindowPlacement() {
+  ZV_WINDOW_LAYOUT& layout = WindowLayout();
+  if (isMaximized()) {
+    layout.IsAppMax = 1;
+    return;
+  }
+  layout.IsAppMax = 0;
+  const QRect frame = geometry();
+  layout.AppWnd_Left = static_cast<DWORD>(frame.left());
+  layout.AppWnd_Top = static_cast<DWORD>(frame.top());
+  layout.AppWnd_Width = static_cast<DWORD>(frame.width());
+  layout.AppWnd_Height = static_cast<DWORD>(frame.height());
+}
+
+void TZelvoranMainForm::closeEvent(QCloseEvent* event) {
+  StoreWindowPlacement();
+  if (capturing_ && captureWindow_) {
+    captureWindow_->StoreWindowSettings();
+  } else {
+    for (QMdiSubWindow* child : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+      if (auto* window = qobject_cast<TZVDataAnalystForm*>(child->widget())) window->StoreWindowSettings();
+    }
+  }
+  event->accept();
+}
+
+void TZelvoranMainForm::ZVExitClick() { close(); }

@@ -1,0 +1,101 @@
+// The program's frame window: starts and stops the engine, lets the user choose the
+// adapters, starts and stops live capture by creating analysis windows, opens capture
+// files, shows the memory use and keeps the window layout in the settings store.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <vector>
+
+#include "app/shell_services.h"
+#include "engine/adapter_info.h"
+
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TMainStatusBar;
+class TZVDataAnalystForm;
+
+class TZelvoranMainForm : public QMainWindow, public ShellServices {
+  Q_OBJECT
+
+ public:
+  // Runs the program's start-up; see StartedUp.
+  explicit TZelvoranMainForm(QWidget* parent = nullptr);
+  // Runs the shut-down in the reverse order.
+  ~TZelvoranMainForm() override;
+
+  // False when the engine or the capture driver could not be started (the error has
+  // been shown); the program then ends.
+  bool StartedUp() const { return startedUp_; }
+
+  QMdiArea* mdiArea() const { return mdiArea_; }
+  bool Capturing() const { return capturing_; }
+  TZVDataAnalystForm* CaptureWindow() const { return captureWindow_; }
+  const std::vector<ZV_ADAPTER_INFO>& AdapterList() const { return adapterList_; }
+
+  // The profile box: every profile's name in list order, the current one selected.
+  void RefreshProfileBox();
+
+  MemoryAccount& Memory() override { return memory_; }
+  void RefreshMemoryText() override;
+  void ShowPacketCount(int count) override;
+  void CaptureWindowDestroyed(TZVDataAnalystForm* window) override;
+
+ public slots:
+  void Open1Click();
+  void CaptureSelectAdapterClick();
+  void ZVExitClick();
+  void CaptureMenuClick();
+  void CaptureStartClick();
+  void CaptureStopClick();
+  void CaptureStopViewClick();
+  void Help1Click();
+  void SubmitBUG1Click();
+  void SomeAdvise1Click();
+  void HomePage1Click();
+  void About2Click();
+  void OptListComboBoxSelect(int index);
+  void MemorySettingBtnClick();
+  void PktTimerTimer();
+  void ApplyWindowPlacement();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  bool StartEngine();
+  void EnumerateAdapters();
+  void LoadProfiles();
+  void StopEngineCapture();
+  void CreateMenus();
+  void CreateCoolBar();
+  QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int image,
+                       void (TZelvoranMainForm::*handler)());
+  QToolButton* AddToolButton(const char* name, QAction* item, const QString& caption, int image);
+  void StoreWindowPlacement();
+  TZVDataAnalystForm* NewAnalysisWindow();
+
+  QMdiArea* mdiArea_ = nullptr;
+  TMainStatusBar* statusBar_ = nullptr;
+  QComboBox* OptListComboBox = nullptr;
+  QMenu* CaptureMenu = nullptr;
+  QAction* CaptureStartItem = nullptr;
+  QAction* CaptureStopItem = nullptr;
+  QAction* CaptureStopViewItem = nullptr;
+  QToolButton* CaptureToolButton = nullptr;
+  QToolButton* CaptureStopToolButton = nullptr;
+  QToolButton* CaptureStopViewToolButton = nullptr;
+  QTimer* PktTimer = nullptr;
+
+  std::vector<ZV_ADAPTER_INFO> adapterList_;
+  QPointer<TZVDataAnalystForm> captureWindow_;
+  bool capturing_ = false;
+  bool startedUp_ = false;
+  MemoryAccount memory_;
+};
