@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/analysis_images.h"
+#include "analysis/data_string_grid.h"
 #include "analysis/display_conversions.h"
 #include "analysis/field_node_text.h"
 #include "analysis/field_ranges.h"

@@ -123,7 +123,8 @@ void PacketListModel::Summarise(qsizetype index) {
   if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
     ++packet->FillCounter;
     DWORD colour = 0;
-    PsGetPacketColor(&colour, summary.PathHandles, summary.PathCount);
+    // The decoder's path count is not trusted beyond the record's room.
+    PsGetPacketColor(&colour, summary.PathHandles, std::min<DWORD>(summary.PathCount, ZV_MAX_PATH_ENTRIES));
     packet->Color = colour;
     StoreTexts(index, &summary);
   } else {

@@ -10,5 +10,5 @@ SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& t
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {QString(), 0};
-  return {dialog.selectedFiles().first(), dialog.nameFilters().indexOf(dialog.selectedNameFilter())};
+  return {dialog.selectedFiles().first(), static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()))};
 }

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <string>
 
+#include "engine/capture_file_reader.h"
 #include "sdk/zvsdk.h"
 
-class CaptureFileReader;
 class PacketListModel;
 class QButtonGroup;
 class QMdiSubWindow;

@@ -2,3 +2,5 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Test)
 
 add_subdirectory(widgets)
+add_subdirectory(analysis)
+add_subdirectory(app)

@@ -69,6 +69,12 @@ void THexEditor::setByteColorCallback(ByteColorCallback callback) {
 
 void THexEditor::refreshColors() { viewport()->update(); }
 
+void THexEditor::byteColors(qsizetype position, QColor& text, QColor& background) const {
+  text = palette().color(QPalette::Text);
+  background = QColor();
+  if (colorCallback_) colorCallback_(position, text, background);
+}
+
 qsizetype THexEditor::firstVisibleLine() const { return verticalScrollBar()->value(); }
 
 int THexEditor::visibleLineCount() const {
@@ -154,13 +160,13 @@ void THexEditor::paintLine(QPainter& painter, qsizetype line, int y) {
     qsizetype position = line * kBytesPerLine + column;
     if (position >= bytes.size()) break;
     bool selected = position >= model_.selectionStart() && position <= model_.selectionEnd();
-    QColor text = palette().color(QPalette::Text);
+    QColor text;
     QColor background;
     if (selected) {
       text = palette().color(QPalette::HighlightedText);
       background = palette().color(QPalette::Highlight);
-    } else if (colorCallback_) {
-      colorCallback_(position, text, background);
+    } else {
+      byteColors(position, text, background);
     }
     int hexX = layout_.hexX(column);
     int textX = layout_.textX(column);
