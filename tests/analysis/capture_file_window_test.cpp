@@ -1,0 +1,186 @@
+// Capture files in the analysis window: opening ".zvd" and pcap files lists their packets,
+// a file that cannot be opened or read says so ("ERRRO"), and Save writes a file that
+// opens again with the same packets; Export writes text and CSV.
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "analysis/packet_list_model.h"
+#include "engine/adapter_block.h"
+#include "engine/capture_data_file.h"
+#include "engine/packet.h"
+#include "engine/pcap_file_writer.h"
+#include "tests/analysis/analysis_fixture.h"
+#include "tests/gui_support/gui_test_helpers.h"
+#include "tests/support/test_files.h"
+
+namespace zv::test {
+namespace {
+
+using Column = PacketListModel::Column;
+
+class CaptureFileWindowTest : public AnalysisWindowTest {
+ protected:
+  CaptureFileWindowTest() {
+    adapter_ = CreateAdapterBlock("Adapter One", "emu0");
+    for (uint8_t i = 0; i < 5; ++i) {
+      packets_.push_back(MakePacket(ProbeFrame(i % 2 == 0 ? kPlainType : kPayloadType, 60 + i, i),
+                                    kSampleTime + i * 10000ULL, adapter_));
+    }
+  }
+  ~CaptureFileWindowTest() override {
+    ReleasePacketList(packets_);
+    ReleaseAdapterBlock(adapter_);
+  }
+  TZVDataAnalystForm* OpenFile(const std::string& path) {
+    TZVDataAnalystForm* window = OpenWindow();
+    window->OpenDataFile(path);
+    for (int tick = 0; tick < 100 && window->IsLoading(); ++tick) RunIntake(window);
+    return window;
+  }
+  // Every listed packet's capture header and frame bytes.
+  std::vector<std::vector<uint8_t>> Records(const PacketList& packets) {
+    std::vector<std::vector<uint8_t>> records;
+    for (const ZV_CATPURE_DATA_PACKET* packet : packets) {
+      const auto* start = reinterpret_cast<const uint8_t*>(&packet->Header);
+      records.emplace_back(start, start + PacketRecordSize(packet));
+    }
+    return records;
+  }
+
+  ZV_ADAPTER_OPEN_BLOCK* adapter_;
+  PacketList packets_;
+};
+
+TEST_F(CaptureFileWindowTest, ACaptureDataFileOpensWithEveryPacketAndItsAdapter) {
+  const std::string path = ScratchPath("five.zvd");
+  ASSERT_EQ(SaveCaptureData(path, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(path);
+  EXPECT_FALSE(window->IsLoading());
+  ASSERT_EQ(window->Packets().Packets().size(), 5u);
+  EXPECT_EQ(Records(window->Packets().Packets()), Records(packets_));
+  EXPECT_EQ(Cell(window, 0, Column::AdapterColumn), "Adapter One");
+  EXPECT_EQ(Cell(window, 4, Column::IdColumn), "5");
+  EXPECT_EQ(Cell(window, 1, Column::SummaryColumn), "Probe type 0xBEEF");
+  EXPECT_EQ(Cell(window, 2, Column::TimeColumn), "2024-05-06 07:08:09.125");
+  EXPECT_EQ(shell_.shownPacketCount, 5);
+  EXPECT_EQ(shell_.Memory().Used, 60u + 61u + 62u + 63u + 64u);
+}
+
+TEST_F(CaptureFileWindowTest, APcapFileOpensByItsMagicWhateverItsName) {
+  const std::string path = ScratchPath("five.zvd");  // a pcap file with the data file's extension
+  ASSERT_EQ(SavePcapFile(path, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(path);
+  ASSERT_EQ(window->Packets().Packets().size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    const ZV_CATPURE_DATA_PACKET* packet = window->Packets().Packets()[i];
+    ASSERT_EQ(packet->Header.CapturedLength, packets_[i]->Header.CapturedLength);
+    EXPECT_EQ(0, std::memcmp(packet->Frame, packets_[i]->Frame, packet->Header.CapturedLength));
+  }
+  EXPECT_EQ(Cell(window, 2, Column::TimeColumn), "2024-05-06 07:08:09.125");
+}
+
+TEST_F(CaptureFileWindowTest, FilesThatCannotBeOpenedOrReadAreRefusedWithAMessage) {
+  MessageRecorder messages;
+  std::vector<uint8_t> wrongVersion(64, 0);
+  wrongVersion[0] = 2;
+  std::memcpy(wrongVersion.data() + 4, "ZV_DATA", 7);
+  WriteBytes(ScratchPath("version2.zvd"), wrongVersion);
+  std::vector<uint8_t> shortTable(64, 0);
+  shortTable[0] = 1;
+  shortTable[2] = 5;
+  std::memcpy(shortTable.data() + 4, "ZV_DATA", 7);
+  shortTable[16] = 3;   // three adapters announced
+  shortTable[20] = 64;  // at the end of the file
+  WriteBytes(ScratchPath("adapters.zvd"), shortTable);
+  WriteText(ScratchPath("text.zvd"), "this is no capture file at all");
+
+  struct Case { std::string path; const char* text; };
+  const Case cases[] = {
+      {ScratchPath("missing.zvd"), "Can not open data file!"},
+      {ScratchPath("version2.zvd"), "Fail to open data file!"},
+      {ScratchPath("adapters.zvd"), "Fail to open data file!"},
+      {ScratchPath("text.zvd"), "Fail to open data file!"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = messages.Messages().size();
+    TZVDataAnalystForm* window = OpenFile(c.path);
+    ASSERT_EQ(messages.Messages().size(), before + 1) << c.path;
+    EXPECT_EQ(messages.Messages().back().caption, "ERRRO");
+    EXPECT_EQ(messages.Messages().back().text, c.text) << c.path;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Packets().Packets().empty());
+    EXPECT_FALSE(window->IsLoading());
+  }
+}
+
+TEST_F(CaptureFileWindowTest, SaveWritesAFileThatOpensAgainWithTheSamePackets) {
+  const std::string original = ScratchPath("original.zvd");
+  ASSERT_EQ(SaveCaptureData(original, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(original);
+  MessageRecorder messages;
+
+  struct Case { const char* name; uint8_t firstByte; };
+  for (Case c : {Case{"saved.zvd", 0x01}, Case{"saved.pcap", 0xD4}, Case{"SAVED2.PCAP", 0xD4}}) {
+    const std::string path = ScratchPath(c.name);
+    AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(path));
+    QTest::mouseClick(Find<QToolButton>(window, "SaveBtn"), Qt::LeftButton);
+    ASSERT_TRUE(FileExists(path)) << c.name;
+    EXPECT_EQ(ReadBytes(path).at(0), c.firstByte) << c.name;
+    TZVDataAnalystForm* reopened = OpenFile(path);
+    ASSERT_EQ(reopened->Packets().Packets().size(), 5u) << c.name;
+    for (size_t i = 0; i < 5; ++i) {
+      const ZV_CATPURE_DATA_PACKET* packet = reopened->Packets().Packets()[i];
+      EXPECT_EQ(packet->Header.CapturedLength, packets_[i]->Header.CapturedLength);
+      EXPECT_EQ(0, std::memcmp(packet->Frame, packets_[i]->Frame, packet->Header.CapturedLength));
+    }
+  }
+  // The data file keeps every field of the capture headers.
+  TZVDataAnalystForm* exact = OpenFile(ScratchPath("saved.zvd"));
+  EXPECT_EQ(Records(exact->Packets().Packets()), Records(packets_));
+  EXPECT_EQ(Cell(exact, 0, Column::AdapterColumn), "Adapter One");
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(CaptureFileWindowTest, SavingAnEmptyWindowCreatesNothingAndSaysNothing) {
+  MessageRecorder messages;
+  TZVDataAnalystForm* window = OpenWindow();
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath("empty.zvd")));
+  window->SaveBtnClick();
+  EXPECT_FALSE(FileExists(ScratchPath("empty.zvd")));
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(CaptureFileWindowTest, ASaveThatCannotCreateItsFileSaysSo) {
+  MessageRecorder messages;
+  TZVDataAnalystForm* window = OpenWindow();
+  Deliver(window, {ProbeFrame(kPlainType, 60)});
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath("no-such-directory/x.zvd")));
+  window->SaveBtnClick();
+  EXPECT_TRUE(messages.Contains("ERROR", "Can not create output file!"));
+}
+
+TEST_F(CaptureFileWindowTest, ExportWritesCsvOrTextAsTheChosenFilterSays) {
+  const std::string path = ScratchPath("five.zvd");
+  ASSERT_EQ(SaveCaptureData(path, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(path);
+
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.csv")), 0);
+  QTest::mouseClick(Find<QToolButton>(window, "ExportBtn"), Qt::LeftButton);
+  const std::string csv = ReadText(ScratchPath("packets.csv"));
+  EXPECT_EQ(csv.rfind("No,Source Address,Destination Address,Length,Summary,Protocol,Time\r\n", 0), 0u);
+  EXPECT_NE(csv.find("0,\"02:00:00:00:01:00\",\"02:00:00:00:00:00\",60,\"Probe type 0x0800\",\"ETHERNET\","
+                     "\"2024-05-06 07:08:09.123\"\r\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
+
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.txt")), 1);
+  window->ExportBtnClick();
+  const std::string text = ReadText(ScratchPath("packets.txt"));
+  EXPECT_EQ(text.rfind("========================= Packet 0 =========================\r\n", 0), 0u);
+  EXPECT_NE(text.find("Packet 4 ="), std::string::npos);
+  EXPECT_NE(text.find("   Type High\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::test
