@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 #include "analysis/zv_data_analyst_form.h"
 #include "app/main_status_bar.h"

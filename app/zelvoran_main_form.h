@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "analysis/zv_data_analyst_form.h"
 #include "app/shell_services.h"
 #include "engine/adapter_info.h"
 
@@ -17,7 +18,6 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TMainStatusBar;
-class TZVDataAnalystForm;
 
 class TZelvoranMainForm : public QMainWindow, public ShellServices {
   Q_OBJECT
