@@ -9,7 +9,10 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "app/window_layout.h"
 #include "engine/engine_state.h"
+#include "engine/settings_keys.h"
+#include "platform/settings_store.h"
 #include "platform/driver/capture_driver.h"
 #include "tests/gui_support/qt_test_application.h"
 #include "tests/support/test_files.h"
@@ -53,7 +56,11 @@ const std::vector<std::vector<uint8_t>>& AdapterOneFrames() {
   return frames;
 }
 
-MainWindowTest::MainWindowTest() : application_(QtTestApplication()) {}
+MainWindowTest::MainWindowTest() : application_(QtTestApplication()) {
+  // A first start: no settings of earlier tests in this process.
+  zv::settings::DeleteKey(kZelvoranKey);
+  WindowLayout() = ZV_WINDOW_LAYOUT{};
+}
 
 MainWindowTest::~MainWindowTest() {
   form_.reset();

@@ -1,0 +1,249 @@
+// The main window's own parts: start-up that cannot reach the driver, the memory display
+// and its dialog, the window layout across a restart, the profile box, the About menu's
+// links, and opening capture files.
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "analysis/packet_list_model.h"
+#include "app/max_memory_form.h"
+#include "app/window_layout.h"
+#include "engine/capture_data_file.h"
+#include "engine/memory_limit.h"
+#include "engine/packet.h"
+#include "engine/profile_list.h"
+#include "engine/settings_keys.h"
+#include "platform/driver/capture_driver.h"
+#include "platform/settings_store.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace zv::test {
+namespace {
+
+class MainWindowPartsTest : public MainWindowTest {
+ protected:
+  QString MemoryText() { return Find<QLabel>(form_.get(), "MemoryPanel")->text(); }
+};
+
+TEST_F(MainWindowPartsTest, ADriverThatCannotBeOpenedEndsStartUpWithItsError) {
+  setenv("ZELVORAN_DRIVER", ("emulated:" + ScratchPath("missing.conf")).c_str(), 1);
+  zv::driver::ResetDriverForTesting();
+  form_ = std::make_unique<TZelvoranMainForm>();
+  EXPECT_FALSE(form_->StartedUp());
+  EXPECT_TRUE(messages_.Contains("ERROR", "Can't open driver!"));
+}
+
+TEST_F(MainWindowPartsTest, TheMemoryPanelShowsUseAndLimitInGroupedKibibytes) {
+  StartProgram();
+  EXPECT_EQ(MemoryText(), "Memory(KB): 0/51,200");
+  EXPECT_EQ(Find<QToolButton>(form_.get(), "MemorySettingBtn")->toolTip(), "Set limition of memory usage.");
+  form_->Memory().Used = 1234567ULL * 1024 + 1023;
+  form_->RefreshMemoryText();
+  EXPECT_EQ(MemoryText(), "Memory(KB): 1,234,567/51,200");
+  form_->Memory().Used = 999 * 1024;
+  form_->PktTimerTimer();
+  EXPECT_EQ(MemoryText(), "Memory(KB): 999/51,200");
+}
+
+TEST_F(MainWindowPartsTest, TheMemoryDialogChangesAndStoresTheLimit) {
+  struct Case { int entered; DWORD limit; const char* text; };
+  StartProgram();
+  for (Case c : {Case{10000, 10240000, "Memory(KB): 0/10,000"}, Case{4194303, 4294966272u, "Memory(KB): 0/4,194,303"},
+                 Case{1, kSmallestMemoryLimit, "Memory(KB): 0/5,120"}}) {
+    int shown = -1, minimum = -1, maximum = -1;
+    OnNextModalDialog("TMaxMemoryForm", [&](QWidget* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), "Set limition of memory usage");
+      auto* value = dialog->findChild<QSpinBox*>("ValueEdit");
+      shown = value->value();
+      minimum = value->minimum();
+      maximum = value->maximum();
+      value->setValue(c.entered);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const DWORD before = form_->Memory().Limit;
+    QTest::mouseClick(Find<QToolButton>(form_.get(), "MemorySettingBtn"), Qt::LeftButton);
+    EXPECT_EQ(shown, static_cast<int>(before / 1024));
+    EXPECT_EQ(minimum, 5120);
+    EXPECT_EQ(maximum, 4194303);
+    EXPECT_EQ(form_->Memory().Limit, c.limit) << c.entered;
+    EXPECT_EQ(MemoryText(), c.text);
+    EXPECT_EQ(zv::settings::ReadDword(kZelvoranKey, "MaxMemoryUsage"), c.limit);
+  }
+}
+
+TEST_F(MainWindowPartsTest, AStoredLimitIsReadAtStartUp) {
+  ASSERT_TRUE(zv::settings::CreateKey(kZelvoranKey));
+  ASSERT_TRUE(zv::settings::WriteDword(kZelvoranKey, "MaxMemoryUsage", 1048576));
+  StartProgram();
+  EXPECT_EQ(form_->Memory().Limit, kSmallestMemoryLimit);
+  EXPECT_EQ(MemoryText(), "Memory(KB): 0/5,120");
+}
+
+TEST_F(MainWindowPartsTest, AFirstStartOpensMaximisedWithoutCreatingTheLayoutKey) {
+  StartProgram();
+  EXPECT_FALSE(zv::settings::KeyExists(kZelvoranSettingsKey));
+  ProcessEvents(20);
+  EXPECT_TRUE(form_->isMaximized());
+}
+
+TEST_F(MainWindowPartsTest, TheLayoutSurvivesARestart) {
+  StartProgram();
+  form_->showNormal();
+  form_->setGeometry(40, 50, 800, 600);
+  ProcessEvents(20);
+  form_->CaptureStartClick();
+  TZVDataAnalystForm* window = form_->CaptureWindow();
+  ASSERT_NE(window, nullptr);
+  window->parentWidget()->showNormal();
+  window->parentWidget()->setGeometry(10, 10, 500, 400);
+  QTest::mouseClick(Find<QToolButton>(window, "LeftRightAlignBtn"), Qt::LeftButton);
+  ProcessEvents(20);
+  EndProgram();
+
+  const ZV_WINDOW_LAYOUT written = WindowLayout();
+  EXPECT_EQ(written.IsAppMax, 0u);
+  EXPECT_EQ(written.AppWnd_Width, 800u);
+  EXPECT_EQ(written.IsPktWndMax, 0u);
+  EXPECT_EQ(written.PktWnd_Width, 500u);
+  EXPECT_EQ(written.PktViewMode, 1u);
+  EXPECT_EQ(zv::settings::ReadDword(kZelvoranSettingsKey, "PktViewMode"), 1u);
+
+  WindowLayout() = ZV_WINDOW_LAYOUT{};
+  zv::driver::ResetDriverForTesting();
+  StartProgram();
+  EXPECT_EQ(0, std::memcmp(&WindowLayout(), &written, sizeof written));
+  ProcessEvents(20);
+  EXPECT_FALSE(form_->isMaximized());
+  EXPECT_EQ(form_->geometry(), QRect(40, 50, 800, 600));
+  form_->CaptureStartClick();
+  ASSERT_NE(form_->CaptureWindow(), nullptr);
+  ProcessEvents(20);
+  EXPECT_EQ(form_->CaptureWindow()->CurrentViewMode(), TZVDataAnalystForm::TreeLeft);
+  EXPECT_EQ(form_->CaptureWindow()->parentWidget()->geometry(), QRect(10, 10, 500, 400));
+}
+
+TEST_F(MainWindowPartsTest, WithoutCaptureTheLaterAnalysisWindowsLayoutIsStored) {
+  StartProgram();
+  form_->CaptureStartClick();
+  form_->CaptureStopClick();
+  form_->CaptureStartClick();
+  form_->CaptureStopClick();
+  std::vector<TZVDataAnalystForm*> windows;
+  for (QMdiSubWindow* child : form_->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+    windows.push_back(qobject_cast<TZVDataAnalystForm*>(child->widget()));
+  }
+  ASSERT_EQ(windows.size(), 2u);
+  QTest::mouseClick(Find<QToolButton>(windows[0], "RightLeftButton"), Qt::LeftButton);
+  QTest::mouseClick(Find<QToolButton>(windows[1], "LeftRightAlignBtn"), Qt::LeftButton);
+  EndProgram();
+  EXPECT_EQ(zv::settings::ReadDword(kZelvoranSettingsKey, "PktViewMode"), 1u);
+}
+
+TEST_F(MainWindowPartsTest, AStoredViewModeOfSevenReadsAsTopDown) {
+  ASSERT_TRUE(zv::settings::CreateKey(kZelvoranSettingsKey));
+  ASSERT_TRUE(zv::settings::WriteDword(kZelvoranSettingsKey, "PktViewMode", 7));
+  StartProgram();
+  EXPECT_EQ(WindowLayout().PktViewMode, 0u);
+  form_->CaptureStartClick();
+  ASSERT_NE(form_->CaptureWindow(), nullptr);
+  EXPECT_EQ(form_->CaptureWindow()->CurrentViewMode(), TZVDataAnalystForm::TopDown);
+}
+
+TEST_F(MainWindowPartsTest, TheProfileBoxListsTheProfilesWithTheCurrentOneSelected) {
+  StartProgram();
+  auto* box = Find<QComboBox>(form_.get(), "OptListComboBox");
+  ASSERT_EQ(box->count(), static_cast<int>(ProfileList().size()));
+  ASSERT_GE(box->count(), 1);
+  EXPECT_EQ(box->itemText(0).toStdString(), ProfileList()[0].ProfileName);
+  EXPECT_EQ(box->currentIndex(), static_cast<int>(CurrentProfile()));
+  EXPECT_EQ(box->toolTip(), "Capture Profiles");
+  form_->OptListComboBoxSelect(box->count());  // beyond the list: nothing happens
+  EXPECT_EQ(CurrentProfile(), 0u);
+}
+
+// Receives the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  UrlCatcher() {
+    for (const char* scheme : {"file", "mailto", "https"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~UrlCatcher() override {
+    for (const char* scheme : {"file", "mailto", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  QList<QUrl> urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(MainWindowPartsTest, TheAboutMenuOpensTheHelpPageMailAndTheHomePage) {
+  StartProgram();
+  UrlCatcher catcher;
+  for (const char* item : {"Help1", "SubmitBUG1", "SomeAdvise1", "HomePage1"}) {
+    Find<QAction>(form_.get(), item)->trigger();
+  }
+  ASSERT_EQ(catcher.urls.size(), 4);
+  EXPECT_TRUE(catcher.urls[0].isLocalFile());
+  EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith("/Zelvoran.html"));
+  EXPECT_EQ(catcher.urls[1].scheme(), "mailto");
+  EXPECT_TRUE(catcher.urls[1].toString(QUrl::FullyDecoded).contains("subject=I have found BUG in Zelvoran!!!"));
+  EXPECT_TRUE(catcher.urls[2].toString(QUrl::FullyDecoded).contains("subject=I have some suggestion for Zelvoran!!!"));
+  EXPECT_EQ(catcher.urls[3].scheme(), "https");
+}
+
+TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
+  StartProgram();
+  struct Case { const char* name; const char* caption; bool enabled; };
+  const Case cases[] = {
+      {"Open1", "Open ...", true},          {"CaptureSelectAdapter", "Select Adapter ...", true},
+      {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", false},
+      {"OptionsMenuItem", "Options ...", false}, {"AddressBook1", "Address Book", false},
+      {"PktGenMenuItem", "Packet Generator", false}, {"About2", "About", true},
+  };
+  for (const Case& c : cases) {
+    auto* item = Find<QAction>(form_.get(), c.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), c.caption);
+    EXPECT_EQ(item->isEnabled(), c.enabled) << c.name;
+  }
+  EXPECT_FALSE(Find<QToolButton>(form_.get(), "OptionToolButton")->isEnabled());
+}
+
+TEST_F(MainWindowPartsTest, OpenShowsAFileInANewAnalysisWindow) {
+  StartProgram();
+  PacketList packets;
+  const std::vector<uint8_t>& frame = AdapterZeroFrames()[1];
+  std::vector<uint8_t> record(sizeof(ZV_CAPTURE_HEADER) + frame.size());
+  auto* header = reinterpret_cast<ZV_CAPTURE_HEADER*>(record.data());
+  header->CapturedLength = static_cast<DWORD>(frame.size());
+  std::memcpy(record.data() + sizeof(ZV_CAPTURE_HEADER), frame.data(), frame.size());
+  for (int i = 0; i < 3; ++i) packets.push_back(PsCreatePacket(nullptr, record.data(), record.size()));
+  const std::string path = ScratchPath("three.zvd");
+  ASSERT_EQ(SaveCaptureData(path, packets), PS_SUCCESS);
+  ReleasePacketList(packets);
+
+  AnswerNextFileDialog("OpenDataDialog", QString::fromStdString(path));
+  Find<QAction>(form_.get(), "Open1")->trigger();
+  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), 1);
+  auto* window = qobject_cast<TZVDataAnalystForm*>(form_->mdiArea()->subWindowList().first()->widget());
+  ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+  EXPECT_EQ(window->Packets().Packets().size(), 3u);
+  EXPECT_FALSE(form_->Capturing());
+  EXPECT_EQ(Find<QLabel>(form_.get(), "PacketCountPanel")->text(), "3");
+  EXPECT_EQ(MemoryText(), QString("Memory(KB): 0/51,200"));  // 3 x 67 bytes: under a kibibyte
+  EXPECT_EQ(form_->Memory().Used, 3u * frame.size());
+}
+
+}  // namespace
+}  // namespace zv::test
+
+#include "main_window_test.moc"
