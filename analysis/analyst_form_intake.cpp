@@ -22,6 +22,11 @@ int TZVDataAnalystForm::OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet) {
   return 0;
 }
 
+size_t TZVDataAnalystForm::QueuedPackets() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return queue_.size();
+}
+
 ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::TakeNextPacket() {
   {
     std::lock_guard<std::mutex> lock(queueLock_);
@@ -35,8 +40,9 @@ ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::TakeNextPacket() {
   while (ZV_CATPURE_DATA_PACKET* borrowed = fileReader_->Next()) {
     if (ZV_CATPURE_DATA_PACKET* copy = CopyPacket(borrowed)) return copy;
   }
-  std::unique_ptr<CaptureFileReader> finished = std::move(fileReader_);
-  WarnAboutSkippedPackets(filePath_, finished->Report());
+  // Reported once the slice is over: a message box runs an event loop of its own.
+  finishedFileReport_ = fileReader_->Report();
+  fileReader_.reset();
   return nullptr;
 }
 
@@ -44,11 +50,26 @@ void TZVDataAnalystForm::ProcessTimerTimer() {
   ZV_CATPURE_DATA_PACKET* packet = TakeNextPacket();
   if (packet == nullptr) {
     UpdateLoadingState();
-    return;
+  } else {
+    ProcessSlice(packet);
   }
+  if (finishedFileReport_) {
+    CaptureReadReport report = std::move(*finishedFileReport_);
+    finishedFileReport_.reset();
+    WarnAboutSkippedPackets(filePath_, report);
+  }
+}
+
+void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   QElapsedTimer slice;
   slice.start();
   ShellServices* shell = MainWindowServices();
+  // A list that starts empty shows its first screenful at once; the rest follows on the
+  // next ticks.
+  const bool firstRows = model_->Packets().empty();
+  // New rows join the table as the slice goes, so that the last of them fit in it too.
+  qint64 lastPublished = 0;
+  qint64 publishCost = 0;
   do {
     if (shell != nullptr && shell->Memory().LimitReached() && !paused_) SetPaused(true);
     const DWORD length = packet->Header.CapturedLength;  // the packet may be released by ProcessPacket
@@ -56,7 +77,14 @@ void TZVDataAnalystForm::ProcessTimerTimer() {
       shell->Memory().Add(length);
       keptBytes_ += length;
     }
-  } while (slice.elapsed() < kProcessSliceMs && (packet = TakeNextPacket()) != nullptr);
+    if (firstRows && !IsRowInView(static_cast<qsizetype>(model_->Packets().size()))) break;
+    if (slice.elapsed() - lastPublished >= kPublishIntervalMs) {
+      const qint64 before = slice.elapsed();
+      model_->PublishRows();
+      lastPublished = slice.elapsed();
+      publishCost = lastPublished - before;
+    }
+  } while (slice.elapsed() + publishCost < kProcessSliceMs && (packet = TakeNextPacket()) != nullptr);
   model_->PublishRows();
   if (shell != nullptr) shell->RefreshMemoryText();
 }
@@ -114,6 +142,7 @@ void TZVDataAnalystForm::OpenDataFile(const std::string& path) {
   filePath_ = path;
   loading_ = true;
   Timer1->start();
+  QTimer::singleShot(0, this, &TZVDataAnalystForm::ProcessTimerTimer);  // the first rows without waiting a tick
 }
 
 void TZVDataAnalystForm::ReleaseQueuedPackets() {

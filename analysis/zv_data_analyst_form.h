@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/capture_file_reader.h"
@@ -37,6 +38,7 @@ class TZVDataAnalystForm : public QWidget {
  public:
   static constexpr int kProcessIntervalMs = 200;
   static constexpr int kProcessSliceMs = 500;
+  static constexpr int kPublishIntervalMs = 50;
   enum ViewMode { TopDown = 0, TreeLeft = 1, TreeRight = 2 };
 
   explicit TZVDataAnalystForm(QWidget* parent = nullptr);
@@ -53,6 +55,8 @@ class TZVDataAnalystForm : public QWidget {
 
   // The capture thread's callback: takes a reference and queues the packet.
   int OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet);
+  // Packets waiting in the incoming queue (a file being read counts as IsLoading).
+  size_t QueuedPackets();
   // The intake of one packet taken from the queue; true when it was listed.
   bool ProcessPacket(ZV_CATPURE_DATA_PACKET* packet);
 
@@ -109,6 +113,7 @@ class TZVDataAnalystForm : public QWidget {
   void ApplyViewMode(ViewMode mode);
   void SetPaused(bool paused);
   ZV_CATPURE_DATA_PACKET* TakeNextPacket();
+  void ProcessSlice(ZV_CATPURE_DATA_PACKET* first);
   bool IsRowInView(qsizetype row) const;
   void ShowPacket(qsizetype index);
   void ClearPacketView();
@@ -150,6 +155,7 @@ class TZVDataAnalystForm : public QWidget {
   std::deque<ZV_CATPURE_DATA_PACKET*> queue_;  // one reference each
   std::unique_ptr<CaptureFileReader> fileReader_;
   std::string filePath_;
+  std::optional<CaptureReadReport> finishedFileReport_;  // of a file just read to its end
   ZV_CAPTURE_INSTANCE* captureInstance_ = nullptr;
   QPointer<QMdiSubWindow> frame_;
   bool paused_ = false;

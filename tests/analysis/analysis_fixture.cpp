@@ -94,7 +94,9 @@ void AnalysisWindowTest::Deliver(TZVDataAnalystForm* window, const std::vector<s
 }
 
 void AnalysisWindowTest::RunIntake(TZVDataAnalystForm* window) {
-  window->ProcessTimerTimer();
+  do {
+    window->ProcessTimerTimer();
+  } while (window->QueuedPackets() > 0 || window->IsLoading());
   ProcessEvents();
 }
 

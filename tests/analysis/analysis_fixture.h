@@ -56,7 +56,7 @@ class AnalysisWindowTest : public testing::Test {
   // A new window in the area, its settings applied as the main window does.
   TZVDataAnalystForm* OpenWindow();
   // Hands packets to the window as the capture thread does, then runs its intake timer
-  // until everything queued is processed.
+  // until everything queued (or the file being read) is processed.
   void Deliver(TZVDataAnalystForm* window, const std::vector<std::vector<uint8_t>>& frames);
   void RunIntake(TZVDataAnalystForm* window);
   // The displayed text of a grid cell.

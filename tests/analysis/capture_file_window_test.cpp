@@ -35,7 +35,7 @@ class CaptureFileWindowTest : public AnalysisWindowTest {
   TZVDataAnalystForm* OpenFile(const std::string& path) {
     TZVDataAnalystForm* window = OpenWindow();
     window->OpenDataFile(path);
-    for (int tick = 0; tick < 100 && window->IsLoading(); ++tick) RunIntake(window);
+    RunIntake(window);
     return window;
   }
   // Every listed packet's capture header and frame bytes.
@@ -112,6 +112,27 @@ TEST_F(CaptureFileWindowTest, FilesThatCannotBeOpenedOrReadAreRefusedWithAMessag
     EXPECT_TRUE(window->Packets().Packets().empty());
     EXPECT_FALSE(window->IsLoading());
   }
+}
+
+TEST_F(CaptureFileWindowTest, FramesThatCannotBeReadAreCountedInOneWarningAfterReading) {
+  // A pcap file of three 802.11 frames (link type 105): nothing here can become Ethernet.
+  std::vector<uint8_t> file = {0xD4, 0xC3, 0xB2, 0xA1, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0xFF, 0xFF, 0, 0, 105, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t record[] = {1, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0};
+    file.insert(file.end(), std::begin(record), std::end(record));
+    file.insert(file.end(), 24, static_cast<uint8_t>(i));
+  }
+  WriteBytes(ScratchPath("wifi.pcap"), file);
+  MessageRecorder messages;
+  TZVDataAnalystForm* window = OpenFile(ScratchPath("wifi.pcap"));
+  EXPECT_TRUE(window->Packets().Packets().empty());
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].caption, "Warning");
+  EXPECT_NE(messages.Messages()[0].text.find("3 frames of link type 105 cannot be read as Ethernet"),
+            std::string::npos);
+  RunIntake(window);
+  EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
 TEST_F(CaptureFileWindowTest, SaveWritesAFileThatOpensAgainWithTheSamePackets) {
