@@ -22,6 +22,7 @@ bool ShowMessageBox(MessageKind kind, const std::string& caption, const std::str
       kind == MessageKind::Question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
   QMessageBox box(IconFor(kind), QString::fromStdString(caption), QString::fromStdString(text), buttons,
                   QApplication::activeWindow());
+  box.setObjectName("EngineMessageBox");
   return box.exec() == QMessageBox::Ok;
 }
 
