@@ -67,7 +67,8 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   // A list that starts empty shows its first screenful at once; the rest follows on the
   // next ticks.
   const bool firstRows = model_->Packets().empty();
-  // New rows join the table as the slice goes, so that the last of them fit in it too.
+  // New rows join the table as the slice goes, so that joining the last of them (and the
+  // rest of this handler) still fits in the slice.
   qint64 lastPublished = 0;
   qint64 publishCost = 0;
   do {
@@ -84,7 +85,8 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
       lastPublished = slice.elapsed();
       publishCost = lastPublished - before;
     }
-  } while (slice.elapsed() + publishCost < kProcessSliceMs && (packet = TakeNextPacket()) != nullptr);
+  } while (slice.elapsed() + publishCost + kSliceMarginMs < kProcessSliceMs &&
+           (packet = TakeNextPacket()) != nullptr);
   model_->PublishRows();
   if (shell != nullptr) shell->RefreshMemoryText();
 }

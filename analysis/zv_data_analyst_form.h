@@ -39,6 +39,7 @@ class TZVDataAnalystForm : public QWidget {
   static constexpr int kProcessIntervalMs = 200;
   static constexpr int kProcessSliceMs = 500;
   static constexpr int kPublishIntervalMs = 50;
+  static constexpr int kSliceMarginMs = 10;
   enum ViewMode { TopDown = 0, TreeLeft = 1, TreeRight = 2 };
 
   explicit TZVDataAnalystForm(QWidget* parent = nullptr);
