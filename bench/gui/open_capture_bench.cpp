@@ -128,11 +128,15 @@ class TimingApplication : public QApplication {
     handling.start();
     bool handled = QApplication::notify(receiver, event);
     --depth_;
-    if (measuring) longest = std::max(longest, handling.elapsed());
+    if (measuring && handling.elapsed() > longest) {
+      longest = handling.elapsed();
+      longestEvent = QString("%1 to %2").arg(event->type()).arg(receiver->metaObject()->className());
+    }
     return handled;
   }
   bool measuring = false;
   qint64 longest = 0;
+  QString longestEvent;
 
  private:
   int depth_ = 0;
@@ -203,7 +207,8 @@ int main(int argc, char** argv) {
   std::printf("open dialog returned:      %lld ms\n", static_cast<long long>(openReturned));
   std::printf("first rows shown after:    %lld ms\n", static_cast<long long>(firstRows));
   std::printf("queue drained after:       %lld ms\n", static_cast<long long>(drained));
-  std::printf("longest event handled:     %lld ms\n", static_cast<long long>(application.longest));
+  std::printf("longest event handled:     %lld ms (event %s)\n", static_cast<long long>(application.longest),
+              qPrintable(application.longestEvent));
   std::printf("longest gap of a 10 ms timer: %lld ms\n", static_cast<long long>(longestGap));
   std::printf("frame bytes:               %llu\n", static_cast<unsigned long long>(frameBytes));
   std::printf("resident growth:           %llu KiB\n", static_cast<unsigned long long>(residentAfter - residentBefore));
