@@ -107,17 +107,11 @@ void PacketListModel::FillRows(qsizetype first, qsizetype last) {
   first = std::max<qsizetype>(first, 0);
   last = std::min<qsizetype>(last, publishedRows_ - 1);
   for (qsizetype row = first; row <= last; ++row) {
-    if (packets_[static_cast<size_t>(row)]->FillCounter == 0 || !texts_.contains(row)) Summarise(row);
+    if (packets_[static_cast<size_t>(row)]->FillCounter == 0 || !texts_.contains(row)) FillPacketRow(row);
   }
 }
 
 void PacketListModel::FillPacketRow(qsizetype index) {
-  if (PacketAt(index) == nullptr) return;
-  Summarise(index);
-  emit dataChanged(this->index(static_cast<int>(index), 0), this->index(static_cast<int>(index), ColumnCount - 1));
-}
-
-void PacketListModel::Summarise(qsizetype index) {
   ZV_CATPURE_DATA_PACKET* packet = packets_[static_cast<size_t>(index)];
   ZV_PACKET_SUMMARY summary;
   if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {

@@ -41,9 +41,6 @@ class PacketListModel : public QAbstractTableModel {
   // summarised, rows whose summary failed, rows whose texts were dropped from the cache.
   // Meant for rows about to be drawn, so it signals nothing.
   void FillRows(qsizetype first, qsizetype last);
-  // Summarises the row again now and signals the change. A failed summary shows
-  // "Unknown" and sets the fill counter and the colour to 0.
-  void FillPacketRow(qsizetype index);
   // Releases every packet; the table goes back to its one empty row.
   void Clear();
 
@@ -51,7 +48,9 @@ class PacketListModel : public QAbstractTableModel {
   struct RowTexts {
     QString source, destination, summary, protocol;
   };
-  void Summarise(qsizetype index);
+  // Summarises the row now; a failed summary shows "Unknown" and sets the fill counter
+  // and the colour to 0.
+  void FillPacketRow(qsizetype index);
   void StoreTexts(qsizetype index, const ZV_PACKET_SUMMARY* summary);
   QString CellText(qsizetype index, int column) const;
 

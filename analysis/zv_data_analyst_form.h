@@ -64,7 +64,6 @@ class TZVDataAnalystForm : public QWidget {
   bool IsPaused() const { return paused_; }
   const PacketListModel& Packets() const { return *model_; }
   qsizetype SelectedPacket() const { return selectedPacket_; }
-  const ZV_PACKET_FIELD_NODE* CurrentFieldTree() const { return fieldTree_; }
   ViewMode CurrentViewMode() const { return viewMode_; }
 
   // Position, size and layout from the window-layout record (when the window is made)

@@ -66,8 +66,6 @@ QLabel* TMainStatusBar::addGlyph(const char* name, const QString& hint, int stan
 
 void TMainStatusBar::setMemoryText(const QString& text) { memoryPanel_->setText(text); }
 
-QString TMainStatusBar::memoryText() const { return memoryPanel_->text(); }
-
 void TMainStatusBar::setPacketCountText(const QString& text) { packetCountPanel_->setText(text); }
 
 void TMainStatusBar::showTime() {

@@ -16,7 +16,6 @@ class TMainStatusBar : public QStatusBar {
 
   QToolButton* memorySettingButton() const { return memorySettingBtn_; }
   void setMemoryText(const QString& text);
-  QString memoryText() const;
   void setPacketCountText(const QString& text);
 
  private:

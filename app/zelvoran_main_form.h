@@ -35,7 +35,6 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   QMdiArea* mdiArea() const { return mdiArea_; }
   bool Capturing() const { return capturing_; }
   TZVDataAnalystForm* CaptureWindow() const { return captureWindow_; }
-  const std::vector<ZV_ADAPTER_INFO>& AdapterList() const { return adapterList_; }
 
   // The profile box: every profile's name in list order, the current one selected.
   void RefreshProfileBox();

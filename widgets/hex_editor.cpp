@@ -67,8 +67,6 @@ void THexEditor::setByteColorCallback(ByteColorCallback callback) {
   viewport()->update();
 }
 
-void THexEditor::refreshColors() { viewport()->update(); }
-
 void THexEditor::byteColors(qsizetype position, QColor& text, QColor& background) const {
   text = palette().color(QPalette::Text);
   background = QColor();

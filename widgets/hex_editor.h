@@ -44,8 +44,6 @@ class THexEditor : public QAbstractScrollArea {
   void clearSelection();
 
   void setByteColorCallback(ByteColorCallback callback);
-  // Asks the colour callback again for every byte in view.
-  void refreshColors();
   // The text and background a byte is drawn in outside the selection (an invalid
   // background: the editor's own).
   void byteColors(qsizetype position, QColor& text, QColor& background) const;

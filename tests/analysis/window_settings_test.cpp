@@ -3,6 +3,8 @@
 // them back when it closes.
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +128,22 @@ TEST_F(AnalysisWindowSettingsTest, ALayoutButtonRearrangesThePanesAndIsRemembere
   ProcessEvents();
   EXPECT_EQ(WindowLayout().IsPktWndMax, 1u);
   EXPECT_EQ(WindowLayout().PktViewMode, 2u);
+}
+
+TEST_F(AnalysisWindowSettingsTest, TheTabStripOffersTheEightPagesBelowThem) {
+  TZVDataAnalystForm* window = OpenWindow();
+  auto* tabs = Find<QTabBar>(window, "TabSet1");
+  const QStringList captions = {"Packet",         "General",       "Protocol Statistics",   "Mac Traffic Statistics",
+                                "Mac Statistics", "IP Traffic Statistics", "IP Statistics", "Size Distribution"};
+  ASSERT_EQ(tabs->count(), captions.size());
+  for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i), captions[i]);
+  EXPECT_EQ(tabs->shape(), QTabBar::RoundedSouth);
+  EXPECT_GT(tabs->mapTo(window, QPoint(0, 0)).y(), Find<QWidget>(window, "PacketPage")->mapTo(window, QPoint(0, 0)).y());
+  auto* pages = Find<QStackedWidget>(window, "PageControl");
+  tabs->setCurrentIndex(4);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "MacStatisticsPage");
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "PacketPage");
 }
 
 }  // namespace

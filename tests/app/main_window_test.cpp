@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "engine/profile_list.h"
 #include "engine/settings_keys.h"
 #include "platform/driver/capture_driver.h"
+#include "platform/network_info.h"
 #include "platform/settings_store.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_files.h"
@@ -198,6 +200,28 @@ TEST_F(MainWindowPartsTest, TheAboutMenuOpensTheHelpPageMailAndTheHomePage) {
   EXPECT_TRUE(catcher.urls[1].toString(QUrl::FullyDecoded).contains("subject=I have found BUG in Zelvoran!!!"));
   EXPECT_TRUE(catcher.urls[2].toString(QUrl::FullyDecoded).contains("subject=I have some suggestion for Zelvoran!!!"));
   EXPECT_EQ(catcher.urls[3].scheme(), "https");
+}
+
+TEST_F(MainWindowPartsTest, TheStatusBarShowsTheComputerNameAndTheTime) {
+  StartProgram();
+  EXPECT_EQ(Find<QLabel>(form_.get(), "ComputerNamePanel")->text().toStdString(), zv::platform::ComputerName());
+  EXPECT_EQ(Find<QLabel>(form_.get(), "ComputerNamePanel")->toolTip(), "Computer name");
+  const QString time = Find<QLabel>(form_.get(), "DateTimePanel")->text();
+  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(time).hasMatch())
+      << time.toStdString();
+  EXPECT_EQ(Find<QLabel>(form_.get(), "PacketCountPanel")->toolTip(), "Total Packets");
+  EXPECT_EQ(Find<QLabel>(form_.get(), "MemoryPanel")->toolTip(), "Memory usage.");
+}
+
+TEST_F(MainWindowPartsTest, AboutShowsTheAboutBoxModally) {
+  StartProgram();
+  QString title;
+  OnNextModalDialog("TAboutBox", [&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  Find<QAction>(form_.get(), "About2")->trigger();
+  EXPECT_EQ(title, "About");
 }
 
 TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
