@@ -49,8 +49,9 @@ class TZVDataAnalystForm : public QWidget {
   bool StartLiveCapture();
   bool StopLiveCapture();
   bool IsLive() const { return captureInstance_ != nullptr; }
-  // Reads a capture file (".zvd", pcap or pcapng) into the incoming queue; failures are
-  // shown ("ERRRO") and leave the window empty.
+  // Opens a capture file (".zvd", pcap or pcapng, told by its first bytes); the intake
+  // timer then reads its packets a slice at a time, through the same intake as captured
+  // ones. Failures to open are shown ("ERRRO") and leave the window empty.
   void OpenDataFile(const std::string& path);
   bool IsLoading() const { return loading_; }
 

@@ -19,6 +19,8 @@ struct EditCase {
   qsizetype cursorAfter;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
 QByteArray Bytes(std::initializer_list<int> values) {
   QByteArray bytes;
   for (int value : values) bytes.append(static_cast<char>(value));
