@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "sdk/common_format.h"
+
 namespace zv::decoder {
 
 namespace {
@@ -33,12 +35,16 @@ void TrimIncompleteCharacter(char* text, size_t length) {
 }  // namespace
 
 void FormatTextV(char* buffer, size_t size, const char* format, va_list arguments) {
-  int written = std::vsnprintf(buffer, size, format, arguments);
-  if (written < 0) {
-    buffer[0] = '\0';
-  } else if (static_cast<size_t>(written) >= size) {
-    TrimIncompleteCharacter(buffer, size - 1);
+  size_t written = 0;
+  if (!FormatCommonConversions(buffer, size, format, arguments, &written)) {
+    int result = std::vsnprintf(buffer, size, format, arguments);
+    if (result < 0) {
+      buffer[0] = '\0';
+      return;
+    }
+    written = static_cast<size_t>(result);
   }
+  if (written >= size) TrimIncompleteCharacter(buffer, size - 1);
 }
 
 void FormatText(char* buffer, size_t size, const char* format, ...) {
@@ -110,20 +116,44 @@ void CopyFrameText(char* buffer, size_t size, const FrameView& bytes) {
   buffer[used] = '\0';
 }
 
+namespace {
+
+char* PutDecimalByte(char* out, unsigned value) {
+  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+char* PutHexByte(char* out, BYTE value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  *out++ = kDigits[value >> 4];
+  *out++ = kDigits[value & 0xF];
+  return out;
+}
+
+}  // namespace
+
 FixedText<16> IpAddressText(DWORD address) {
   FixedText<16> result;
-  FormatText(result.text, sizeof result.text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-             (address >> 8) & 0xFF, address & 0xFF);
+  char* out = PutDecimalByte(result.text, address >> 24);
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    *out++ = '.';
+    out = PutDecimalByte(out, (address >> shift) & 0xFF);
+  }
   return result;
 }
 
 FixedText<18> HardwareAddressText(const BYTE (&address)[6]) {
   FixedText<18> result;
   if (std::all_of(std::begin(address), std::end(address), [](BYTE b) { return b == 0xFF; })) {
-    FormatText(result.text, sizeof result.text, "%s", "*BROADCAST");
-  } else {
-    FormatText(result.text, sizeof result.text, "%02X:%02X:%02X:%02X:%02X:%02X", address[0], address[1],
-               address[2], address[3], address[4], address[5]);
+    std::memcpy(result.text, "*BROADCAST", sizeof "*BROADCAST");
+    return result;
+  }
+  char* out = PutHexByte(result.text, address[0]);
+  for (size_t i = 1; i < std::size(address); ++i) {
+    *out++ = ':';
+    out = PutHexByte(out, address[i]);
   }
   return result;
 }
