@@ -1,5 +1,6 @@
 #include "decoders/tcpipdecode/port_list.h"
 
+#include <cstdint>
 #include <new>
 #include <string_view>
 
@@ -12,12 +13,27 @@ namespace zv::tcpipdecode {
 namespace {
 
 std::vector<PortListEntry> gPorts;
+// For every transport and port: the position of its first entry in gPorts plus one, 0
+// when the port has none. Built with the list; bindings change no position.
+constexpr size_t kPortCount = 65536;
+std::vector<uint32_t> gFirstEntry;
+
+uint32_t& FirstEntryOf(WORD port, BYTE transport) { return gFirstEntry[transport * kPortCount + port]; }
+
+void IndexPortList() {
+  gFirstEntry.assign(2 * kPortCount, 0);
+  for (size_t i = gPorts.size(); i-- > 0;) {  // from the end: the first entry of a port is written last
+    const PortListEntry& entry = gPorts[i];
+    if (entry.transport <= kTransportTcp) FirstEntryOf(entry.port, entry.transport) = static_cast<uint32_t>(i + 1);
+  }
+}
 
 PortListEntry* FindEntry(WORD a, WORD b, BYTE transport) {
-  for (PortListEntry& entry : gPorts) {
-    if (entry.transport == transport && (entry.port == a || entry.port == b)) return &entry;
-  }
-  return nullptr;
+  if (transport > kTransportTcp || gFirstEntry.empty()) return nullptr;
+  uint32_t first = FirstEntryOf(a, transport);
+  uint32_t second = FirstEntryOf(b, transport);
+  if (first == 0 || (second != 0 && second < first)) first = second;
+  return first == 0 ? nullptr : &gPorts[first - 1];
 }
 
 }  // namespace
@@ -27,8 +43,10 @@ void LoadPortList() {
   try {
     gPorts = ParsePortList(std::string_view(reinterpret_cast<const char*>(tcpipdecode_ports_list),
                                             tcpipdecode_ports_list_size));
+    IndexPortList();
   } catch (const std::bad_alloc&) {
     gPorts.clear();  // out of memory: ports stay unnamed and unbound
+    gFirstEntry.clear();
   }
 }
 
