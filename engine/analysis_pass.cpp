@@ -32,6 +32,31 @@ void ResetContext(PACKET_ANALYST_CONTEXT& context, ZV_CATPURE_DATA_PACKET* packe
   context.Spare = 0;
 }
 
+// The analysis record of a caller that keeps none: this thread's spare record, whose path
+// arrays keep their room from one packet to the next, or a fresh one while the spare is
+// in use further up the stack.
+class ScratchAnalysis {
+ public:
+  ScratchAnalysis() : borrowed_(!spareInUse_) {
+    if (borrowed_) spareInUse_ = true;
+  }
+  ~ScratchAnalysis() {
+    if (borrowed_) spareInUse_ = false;
+  }
+  ScratchAnalysis(const ScratchAnalysis&) = delete;
+  ScratchAnalysis& operator=(const ScratchAnalysis&) = delete;
+  PACKET_ANALYST_CONTEXT& Record() { return borrowed_ ? spare_ : own_; }
+
+ private:
+  static thread_local PACKET_ANALYST_CONTEXT spare_;
+  static thread_local bool spareInUse_;
+  bool borrowed_;
+  PACKET_ANALYST_CONTEXT own_;
+};
+
+thread_local PACKET_ANALYST_CONTEXT ScratchAnalysis::spare_;
+thread_local bool ScratchAnalysis::spareInUse_ = false;
+
 void ClearSummary(ZV_PACKET_SUMMARY& summary, bool clearPathBlocks) {
   summary.Source[0] = '\0';
   summary.Destination[0] = '\0';
@@ -78,8 +103,8 @@ int PsAnalyzePacket(PROTOCOL_HANDLE root, PROTOCOL_HANDLE parent, void* parentCo
                     ZV_CATPURE_DATA_PACKET* packet, void** rootContext, PACKET_ANALYST_CONTEXT* context) {
   if (root == nullptr || packet == nullptr || rootContext == nullptr) return PS_INVALID_PARAMETER;
   *rootContext = nullptr;
-  PACKET_ANALYST_CONTEXT privateContext;
-  PACKET_ANALYST_CONTEXT& analysis = context != nullptr ? *context : privateContext;
+  ScratchAnalysis scratch;
+  PACKET_ANALYST_CONTEXT& analysis = context != nullptr ? *context : scratch.Record();
   ResetContext(analysis, packet);
   int status;
   {
@@ -102,8 +127,8 @@ int PsClassifyPacket(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* con
                      ZV_PACKET_SUMMARY* summary) {
   PROTOCOL_HANDLE root = PsGetRootProtocol(packet);
   if (root == nullptr) return PS_PACKET_DROPPED;
-  PACKET_ANALYST_CONTEXT privateContext;
-  PACKET_ANALYST_CONTEXT& analysis = context != nullptr ? *context : privateContext;
+  ScratchAnalysis scratch;
+  PACKET_ANALYST_CONTEXT& analysis = context != nullptr ? *context : scratch.Record();
   void* rootContext = nullptr;
   if (PsAnalyzePacket(root, nullptr, nullptr, packet, &rootContext, &analysis) != PS_SUCCESS) {
     return PS_PACKET_DROPPED;
