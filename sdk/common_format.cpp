@@ -9,37 +9,57 @@ namespace {
 
 constexpr int kMaxWidth = 4096;
 
-// Characters go to buffer[0..size - 1) and whatever does not fit is only counted, as
-// vsnprintf does; Finish ends the text with its NUL.
+// Characters go to buffer[0..size - 1) and those that do not fit are only counted, as
+// vsnprintf does; Finish ends the text with its NUL. The texts are short, so characters
+// are copied one by one as the format is walked, without a pass to measure them first;
+// the copying loops keep the write position in a local so that it stays in a register.
 class BoundedOutput {
  public:
-  BoundedOutput(char* buffer, size_t size) : next_(buffer), end_(buffer + size - 1) {}
+  BoundedOutput(char* buffer, size_t size) : start_(buffer), next_(buffer), end_(buffer + size - 1) {}
 
-  void Put(char c) {
-    if (next_ < end_) *next_++ = c;
-    ++length_;
+  // Copies text up to its NUL or the first `stop` character; returns where it stopped.
+  const char* PutUntil(const char* text, char stop) {
+    char* next = next_;
+    for (char c; (c = *text) != '\0' && c != stop; ++text) {
+      if (next == end_) {
+        next_ = next;
+        return CountUntil(text, stop);
+      }
+      *next++ = c;
+    }
+    next_ = next;
+    return text;
   }
   void Put(const char* text, size_t count) {
-    size_t stored = std::min(count, static_cast<size_t>(end_ - next_));
-    std::memcpy(next_, text, stored);
-    next_ += stored;
-    length_ += count;
+    char* next = next_;
+    size_t stored = std::min(count, static_cast<size_t>(end_ - next));
+    for (size_t i = 0; i < stored; ++i) *next++ = text[i];
+    next_ = next;
+    dropped_ += count - stored;
   }
+  void Put(char c) { Put(&c, 1); }
   void Repeat(char c, size_t count) {
-    size_t stored = std::min(count, static_cast<size_t>(end_ - next_));
-    std::memset(next_, c, stored);
-    next_ += stored;
-    length_ += count;
+    char* next = next_;
+    size_t stored = std::min(count, static_cast<size_t>(end_ - next));
+    for (size_t i = 0; i < stored; ++i) *next++ = c;
+    next_ = next;
+    dropped_ += count - stored;
   }
   size_t Finish() {
     *next_ = '\0';
-    return length_;
+    return static_cast<size_t>(next_ - start_) + dropped_;
   }
 
  private:
+  const char* CountUntil(const char* text, char stop) {
+    for (char c; (c = *text) != '\0' && c != stop; ++text) ++dropped_;
+    return text;
+  }
+
+  char* start_;
   char* next_;
   char* end_;
-  size_t length_ = 0;
+  size_t dropped_ = 0;
 };
 
 struct Conversion {
@@ -83,10 +103,20 @@ char* Digits(unsigned value, char kind, char* bufferEnd) {
       value >>= 4;
     } while (value != 0);
   } else {
-    do {
-      *--digits = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    for (; value >= 100; value /= 100) {  // two digits per division
+      digits -= 2;
+      std::memcpy(digits, kPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+      digits -= 2;
+      std::memcpy(digits, kPairs + 2 * value, 2);
+    } else {
+      *--digits = static_cast<char>('0' + value);
+    }
   }
   return digits;
 }
@@ -128,7 +158,8 @@ bool PutConversion(BoundedOutput& output, const Conversion& conversion, va_list*
   if (conversion.kind == 's') {
     const char* text = va_arg(*arguments, const char*);
     if (text == nullptr) return false;
-    PutPadded(output, conversion, text, std::strlen(text));
+    if (conversion.width == 0) output.PutUntil(text, '\0');
+    else PutPadded(output, conversion, text, std::strlen(text));
   } else if (conversion.kind == 'c') {
     char c = static_cast<char>(static_cast<unsigned char>(va_arg(*arguments, int)));
     PutPadded(output, conversion, &c, 1);
@@ -138,30 +169,36 @@ bool PutConversion(BoundedOutput& output, const Conversion& conversion, va_list*
   return true;
 }
 
-}  // namespace
-
-bool FormatCommonConversions(char* buffer, size_t size, const char* format, va_list arguments, size_t* fullLength) {
-  va_list own;  // the caller's list stays untouched, ready for vsnprintf
-  va_copy(own, arguments);
-  BoundedOutput output(buffer, size);
-  bool handled = true;
-  for (const char* position = format; handled;) {
-    const char* percent = std::strchr(position, '%');
-    if (percent == nullptr) {
-      output.Put(position, std::strlen(position));
-      break;
-    }
-    output.Put(position, static_cast<size_t>(percent - position));
-    if (percent[1] == '%') {
+// The rest of a format from its first '%' on; false at a conversion not handled here.
+bool FormatConversions(BoundedOutput& output, const char* position, va_list* arguments) {
+  for (; *position != '\0'; position = output.PutUntil(position, '%')) {
+    if (position[1] == '%') {
       output.Put('%');
-      position = percent + 2;
+      position += 2;
       continue;
     }
     Conversion conversion;
-    position = ParseConversion(percent + 1, conversion);
-    handled = position != nullptr && PutConversion(output, conversion, &own);
+    position = ParseConversion(position + 1, conversion);
+    if (position == nullptr || !PutConversion(output, conversion, arguments)) return false;
   }
-  va_end(own);
+  return true;
+}
+
+}  // namespace
+
+bool FormatCommonConversions(char* buffer, size_t size, const char* format, va_list arguments, size_t* fullLength) {
+  BoundedOutput output(buffer, size);
+  const char* position = output.PutUntil(format, '%');
+  bool handled = true;
+  if (*position != '\0') {
+    // The arguments are copied only here: a format without conversions never reads them,
+    // and one with a plain prefix has written it by now, which gives va_start's stores
+    // time to reach the cache before the copy reads them back.
+    va_list own;  // the caller's list stays untouched, ready for vsnprintf
+    va_copy(own, arguments);
+    handled = FormatConversions(output, position, &own);
+    va_end(own);
+  }
   *fullLength = output.Finish();
   return handled;
 }
