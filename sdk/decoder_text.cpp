@@ -47,6 +47,14 @@ void FormatTextV(char* buffer, size_t size, const char* format, va_list argument
   if (written >= size) TrimIncompleteCharacter(buffer, size - 1);
 }
 
+void CopyPlainText(char* buffer, size_t size, const char* text) {
+  size_t length = std::strlen(text);
+  size_t stored = std::min(length, size - 1);
+  std::memcpy(buffer, text, stored);
+  buffer[stored] = '\0';
+  if (length >= size) TrimIncompleteCharacter(buffer, size - 1);
+}
+
 void FormatText(char* buffer, size_t size, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -118,13 +126,6 @@ void CopyFrameText(char* buffer, size_t size, const FrameView& bytes) {
 
 namespace {
 
-char* PutDecimalByte(char* out, unsigned value) {
-  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
-  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
-  *out++ = static_cast<char>('0' + value % 10);
-  return out;
-}
-
 char* PutHexByte(char* out, BYTE value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   *out++ = kDigits[value >> 4];
@@ -133,16 +134,6 @@ char* PutHexByte(char* out, BYTE value) {
 }
 
 }  // namespace
-
-FixedText<16> IpAddressText(DWORD address) {
-  FixedText<16> result;
-  char* out = PutDecimalByte(result.text, address >> 24);
-  for (int shift = 16; shift >= 0; shift -= 8) {
-    *out++ = '.';
-    out = PutDecimalByte(out, (address >> shift) & 0xFF);
-  }
-  return result;
-}
 
 FixedText<18> HardwareAddressText(const BYTE (&address)[6]) {
   FixedText<18> result;

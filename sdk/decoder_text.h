@@ -16,6 +16,9 @@ void FormatText(char* buffer, size_t size, const char* format, ...) __attribute_
 void FormatTextV(char* buffer, size_t size, const char* format, va_list arguments)
     __attribute__((format(printf, 3, 0)));
 
+// text as FormatText(buffer, size, "%s", text) writes it, without a format to walk.
+void CopyPlainText(char* buffer, size_t size, const char* text);
+
 // A small text returned by value: use .c_str() as a "%s" argument.
 template <size_t N>
 struct FixedText {
@@ -34,9 +37,28 @@ FixedText<33> BitString(DWORD value, DWORD firstBit, DWORD lastBit, DWORD width)
 // fit is cut at a character boundary. size must be > 0.
 void CopyFrameText(char* buffer, size_t size, const FrameView& bytes);
 
+namespace detail {
+// The decimal digits of a byte value at out; the place after them.
+inline char* PutDecimalByte(char* out, unsigned value) {
+  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+}  // namespace detail
+
 // Dotted text of an IPv4 address; the first octet is the most significant byte of the
-// value (as FrameView::U32 reads it).
-FixedText<16> IpAddressText(DWORD address);
+// value (as FrameView::U32 reads it). Inline: built in the caller's storage, not handed
+// back through registers a byte at a time.
+inline FixedText<16> IpAddressText(DWORD address) {
+  FixedText<16> result;
+  char* out = detail::PutDecimalByte(result.text, address >> 24);
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    *out++ = '.';
+    out = detail::PutDecimalByte(out, (address >> shift) & 0xFF);
+  }
+  return result;
+}
 
 // "*BROADCAST" when all six bytes are 0xFF, else "%02X:%02X:%02X:%02X:%02X:%02X".
 FixedText<18> HardwareAddressText(const BYTE (&address)[6]);

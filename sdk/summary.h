@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sdk/decoder_host.h"
+#include "sdk/decoder_text.h"
 #include "sdk/layer.h"
 #include "sdk/query.h"
 #include "sdk/zvsdk.h"
@@ -26,6 +27,15 @@ class SummaryTexts {
   // Adds to the address texts an outer layer wrote (the port after an IP address).
   void AppendToSource(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void AppendToDestination(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // An address text as it stands, without a format: texts.Source(IpAddressText(address)).
+  template <size_t N>
+  void Source(const FixedText<N>& text) {
+    CopyPlainText(summary_.Source, sizeof summary_.Source, text.c_str());
+  }
+  template <size_t N>
+  void Destination(const FixedText<N>& text) {
+    CopyPlainText(summary_.Destination, sizeof summary_.Destination, text.c_str());
+  }
 
  private:
   ZV_PACKET_SUMMARY& summary_;

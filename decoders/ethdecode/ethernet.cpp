@@ -47,8 +47,8 @@ int AnalyzeEthernet(const LayerInput& input) {
 }
 
 void SummarizeEthernet(const EthernetContext& ethernet, SummaryTexts& texts) {
-  texts.Source("%s", HardwareAddressText(ethernet.source).c_str());
-  texts.Destination("%s", HardwareAddressText(ethernet.destination).c_str());
+  texts.Source(HardwareAddressText(ethernet.source));
+  texts.Destination(HardwareAddressText(ethernet.destination));
   texts.Summary("%s", ethernet.is8023 ? "LLC" : EthertypeName(ethernet.typeLength));
   texts.Protocol("Ethernet");
 }

@@ -67,8 +67,8 @@ int AnalyzeIp(const LayerInput& input) {
 
 void SummarizeIp(const IpContext& ip, SummaryTexts& texts) {
   FrameView header(ip.header);
-  texts.Source("%s", IpAddressText(header.U32(12)).c_str());
-  texts.Destination("%s", IpAddressText(header.U32(16)).c_str());
+  texts.Source(IpAddressText(header.U32(12)));
+  texts.Destination(IpAddressText(header.U32(16)));
   WORD totalLength = header.U16(2);
   texts.Summary("IP: ID = 0x%04X, Protocol = %s, Length = %u(0x%04X)", header.U16(4), IpProtocolName(header.U8(9)),
                 totalLength, totalLength);

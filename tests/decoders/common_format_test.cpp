@@ -167,3 +167,26 @@ TEST(HardwareAddressText, EveryByteValueInEveryPlace) {
     }
   }
 }
+
+TEST(CopyPlainText, WritesWhatFormatTextWritesForPercentS) {
+  const std::string texts[] = {"",
+                               "Ethernet",
+                               "100% plain",
+                               std::string(255, 'a'),
+                               std::string(256, 'a'),
+                               std::string(254, 'a') + "\xC3\xA9",
+                               std::string(253, 'a') + "\xE2\x82\xAC",
+                               std::string(254, 'a') + "\xE2\x82\xAC",
+                               std::string(252, 'a') + "\xF0\x9F\x98\x80",
+                               std::string(254, 'a') + "\x80\x80",    // stray continuation bytes
+                               std::string(254, 'a') + "\xC3\xC3"};  // a lead byte without its continuation
+  for (const std::string& text : texts) {
+    for (size_t size : {size_t{1}, size_t{2}, size_t{8}, size_t{256}}) {
+      std::vector<char> expected(size + 4, 'Z');
+      std::vector<char> copied(size + 4, 'Z');
+      FormatText(expected.data(), size, "%s", text.c_str());
+      CopyPlainText(copied.data(), size, text.c_str());
+      EXPECT_EQ(copied, expected) << text.size() << " bytes into " << size;
+    }
+  }
+}
