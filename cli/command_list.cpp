@@ -52,6 +52,13 @@ std::string_view Decimal(uint64_t value, char* bufferEnd) {
   return std::string_view(digits, static_cast<size_t>(bufferEnd - digits));
 }
 
+// A summary text as the list shows it: its control bytes replaced in place.
+std::string_view ShownText(char (&text)[ZV_SUMMARY_TEXT]) {
+  std::string_view shown = BoundedText(text);
+  ReplaceControlBytes(text, shown.size());
+  return shown;
+}
+
 void AppendAligned(std::string& line, const Row& row) {
   for (size_t i = 0; i < kColumnCount; ++i) {
     std::string_view cell = row.cells[i];
@@ -129,13 +136,10 @@ int RunListCommand(const Arguments& givenArguments) {
     Row row;
     row.cells[0] = Decimal(++number, id + sizeof id);
     if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
-      for (char* text : {summary.Source, summary.Destination, summary.Summary, summary.Protocol}) {
-        ReplaceControlBytes(text, strnlen(text, ZV_SUMMARY_TEXT));
-      }
-      row.cells[1] = BoundedText(summary.Source);
-      row.cells[2] = BoundedText(summary.Destination);
-      row.cells[4] = BoundedText(summary.Summary);
-      row.cells[5] = BoundedText(summary.Protocol);
+      row.cells[1] = ShownText(summary.Source);
+      row.cells[2] = ShownText(summary.Destination);
+      row.cells[4] = ShownText(summary.Summary);
+      row.cells[5] = ShownText(summary.Protocol);
     } else {
       row.cells[1] = row.cells[2] = row.cells[4] = row.cells[5] = kUnknown;
     }

@@ -10,8 +10,8 @@ inline bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // Every control byte of text[0..length) becomes ".".
 inline void ReplaceControlBytes(char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (IsControlByte(static_cast<unsigned char>(text[i]))) text[i] = '.';
+  for (size_t i = 0; i < length; ++i) {  // every byte stored back, so that the loop vectorises
+    text[i] = IsControlByte(static_cast<unsigned char>(text[i])) ? '.' : text[i];
   }
 }
 
