@@ -9,6 +9,8 @@
 //   };
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -50,11 +52,71 @@ constexpr bool IsLayerContext() {
          offsetof(Context, layer) == 0 && std::is_same_v<decltype(Context::layer), LayerContext>;
 }
 
-// A zero-filled context from the ordinary allocator; empty when out of memory (answer 9).
+namespace detail {
+
+// Freed contexts of one type, kept for this thread's next packets so that the layers of a
+// packet cost no trip to the allocator and back: at most kKept blocks per type and thread
+// (a context freed on another thread joins that thread's blocks), the rest go back to the
+// ordinary allocator, as all kept blocks do when the thread ends. A kept block is
+// poisoned for AddressSanitizer, so a context used after its FreeContextHandler is still
+// caught in the sanitizer build.
+template <typename Context>
+class ContextBlocks {
+ public:
+  static void* Take() {
+    Kept& kept = ThisThread();
+    if (kept.count == 0) return ::operator new(sizeof(Context), std::nothrow);
+    void* block = kept.blocks[--kept.count];
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(Context));
+    return block;
+  }
+  static void Give(void* block) {
+    Kept& kept = ThisThread();
+    if (kept.count == kKept) {
+      ::operator delete(block);
+      return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, sizeof(Context));
+    kept.blocks[kept.count++] = block;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Kept {
+    void* blocks[kKept];
+    size_t count = 0;
+    ~Kept() {
+      while (count > 0) {
+        void* block = blocks[--count];
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(Context));
+        ::operator delete(block);
+      }
+    }
+  };
+  static Kept& ThisThread() {
+    thread_local Kept kept;
+    return kept;
+  }
+};
+
+}  // namespace detail
+
+// A zero-filled context from the ordinary allocator (through the blocks kept above);
+// empty when out of memory (answer 9).
 template <typename Context>
 Context* NewContext() {
   static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
-  return new (std::nothrow) Context();
+  static_assert(alignof(Context) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void* block = detail::ContextBlocks<Context>::Take();
+  return block == nullptr ? nullptr : new (block) Context();
+}
+
+// Frees a context made by NewContext (not its child's).
+template <typename Context>
+void DeleteContext(Context* context) {
+  static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
+  context->~Context();
+  detail::ContextBlocks<Context>::Give(context);
 }
 
 // The FreeContextHandler: frees the child's context through the child, then this one.
@@ -67,7 +129,7 @@ int FreeContextEntry(void* context) {
   if (head.ChildProtocol != nullptr && head.ChildContext != nullptr) {
     head.ChildProtocol->FreeContextHandler(head.ChildContext);
   }
-  delete own;
+  DeleteContext(own);
   return PS_SUCCESS;
 }
 
@@ -93,7 +155,7 @@ int AcceptLayer(const Protocol& self, Context* context, const LayerInput& input,
   static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");
   int status = detail::EnterLayer(self, context->layer, headerLength, input.bytes);
   if (status != PS_SUCCESS) {
-    delete context;
+    DeleteContext(context);
     return status;
   }
   *input.context = context;

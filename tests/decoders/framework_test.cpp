@@ -2,8 +2,10 @@
 // the field-tree builder's extents and failure rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/field_nodes.h"
 #include "engine/host_interface.h"
@@ -201,6 +203,35 @@ TEST(QueryStartOffset, ReadOnlyFromAFullDword) {
   EXPECT_EQ((Query{nullptr, 1, &start, 4, nullptr, 0, nullptr}.StartOffset()), start);
   EXPECT_EQ((Query{nullptr, 1, &start, 3, nullptr, 0, nullptr}.StartOffset()), 0u);
   EXPECT_EQ((Query{nullptr, 1, nullptr, 4, nullptr, 0, nullptr}.StartOffset()), 0u);
+}
+
+namespace {
+
+struct WideContext {
+  LayerContext layer;
+  BYTE bytes[200];
+};
+
+bool IsZeroFilled(const WideContext& context) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(&context);
+  return std::all_of(bytes, bytes + sizeof context, [](BYTE b) { return b == 0; });
+}
+
+}  // namespace
+
+TEST(NewContext, EveryContextStartsZeroFilledWhenFreedBlocksAreReused) {
+  // More contexts than the framework keeps per thread, freed and made again twice over.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<WideContext*> contexts;
+    for (int i = 0; i < 20; ++i) {
+      WideContext* context = NewContext<WideContext>();
+      ASSERT_NE(context, nullptr);
+      EXPECT_TRUE(IsZeroFilled(*context)) << "round " << round << ", context " << i;
+      std::memset(context, 0xA5, sizeof *context);
+      contexts.push_back(context);
+    }
+    for (WideContext* context : contexts) DeleteContext(context);
+  }
 }
 
 namespace {
