@@ -1,6 +1,5 @@
 #include "sdk/common_format.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace zv::decoder {
@@ -30,20 +29,30 @@ class BoundedOutput {
     next_ = next;
     return text;
   }
+  // Numbers and paddings: a few characters, copied in a loop rather than by a call to
+  // memcpy or memset (the early exit keeps the compiler from making it one).
   void Put(const char* text, size_t count) {
     char* next = next_;
-    size_t stored = std::min(count, static_cast<size_t>(end_ - next));
-    for (size_t i = 0; i < stored; ++i) *next++ = text[i];
+    for (size_t i = 0; i < count; ++i) {
+      if (next == end_) {
+        dropped_ += count - i;
+        break;
+      }
+      *next++ = text[i];
+    }
     next_ = next;
-    dropped_ += count - stored;
   }
   void Put(char c) { Put(&c, 1); }
   void Repeat(char c, size_t count) {
     char* next = next_;
-    size_t stored = std::min(count, static_cast<size_t>(end_ - next));
-    for (size_t i = 0; i < stored; ++i) *next++ = c;
+    for (size_t i = 0; i < count; ++i) {
+      if (next == end_) {
+        dropped_ += count - i;
+        break;
+      }
+      *next++ = c;
+    }
     next_ = next;
-    dropped_ += count - stored;
   }
   size_t Finish() {
     *next_ = '\0';
