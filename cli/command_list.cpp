@@ -2,6 +2,7 @@
 // Source Address, Destination Address, Length, Summary, Protocol, Time, Adapter Name),
 // aligned for a terminal or as CSV. A packet without a summary shows "Unknown", as in
 // the packet list. Control characters in the texts are shown as ".".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,18 +60,24 @@ std::string_view ShownText(char (&text)[ZV_SUMMARY_TEXT]) {
   return shown;
 }
 
+// Written in place into room made once: one row per packet, so the appends add up.
 void AppendAligned(std::string& line, const Row& row) {
+  size_t room = 1;  // the line end
+  for (size_t i = 0; i < kColumnCount; ++i) room += std::max(row.cells[i].size(), kColumns[i].width) + 2;
+  size_t start = line.size();
+  line.resize(start + room);
+  char* out = line.data() + start;
   for (size_t i = 0; i < kColumnCount; ++i) {
     std::string_view cell = row.cells[i];
     size_t padding = cell.size() < kColumns[i].width ? kColumns[i].width - cell.size() : 0;
-    if (kColumns[i].rightAligned) line.append(padding, ' ');
-    line += cell;
+    if (kColumns[i].rightAligned) out = std::fill_n(out, padding, ' ');
+    out = std::copy(cell.begin(), cell.end(), out);
     if (i + 1 == kColumnCount) break;
-    if (!kColumns[i].rightAligned) line.append(padding, ' ');
-    line += "  ";
+    out = std::fill_n(out, (kColumns[i].rightAligned ? 0 : padding) + 2, ' ');  // the padding and the gap
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  line += '\n';
+  while (out != line.data() && out[-1] == ' ') --out;
+  *out++ = '\n';
+  line.resize(static_cast<size_t>(out - line.data()));
 }
 
 void AppendCsv(std::string& line, const Row& row) {
