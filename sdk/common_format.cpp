@@ -6,7 +6,7 @@ namespace zv::decoder {
 
 namespace {
 
-constexpr int kMaxWidth = 4096;
+constexpr size_t kMaxWidth = 4096;
 
 // Characters go to buffer[0..size - 1) and those that do not fit are only counted, as
 // vsnprintf does; Finish ends the text with its NUL. The texts are short, so characters
