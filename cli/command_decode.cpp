@@ -8,10 +8,9 @@
 #include <string>
 
 #include "cli/capture_input.h"
-#include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/profile_option.h"
+#include "cli/file_command.h"
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
@@ -47,19 +46,13 @@ bool ParseOptions(const Arguments& arguments, DecodeOptions* options) {
 
 }  // namespace
 
-int RunDecodeCommand(const Arguments& givenArguments) {
-  Arguments arguments = givenArguments;
-  ProfileOption profile;
+int RunDecodeCommand(const Arguments& arguments) {
   DecodeOptions options;
-  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli decode FILE [-p N] %s\n", ProfileOption::kUsage);
-    return kExitUsage;
-  }
-  std::unique_ptr<CaptureFileReader> reader;
-  int exitCode = OpenInputCapture(options.path, &reader);
+  FileCommandInput input;
+  int exitCode = StartFileCommand(arguments, "zvcli decode FILE [-p N]", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
-  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
+  const ProfileOption& profile = input.profile;
+  CaptureFileReader* reader = input.reader.get();
 
   StdoutBuffer out;
   ProgressLine progress("decoding " + options.path, true);

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "cli/capture_input.h"
-#include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/profile_option.h"
+#include "cli/file_command.h"
 #include "cli/progress_line.h"
 #include "engine/packet_export.h"
 
@@ -37,19 +36,14 @@ bool ParseOptions(const Arguments& arguments, ExportOptions* options) {
 
 }  // namespace
 
-int RunExportCommand(const Arguments& givenArguments) {
-  Arguments arguments = givenArguments;
-  ProfileOption profile;
+int RunExportCommand(const Arguments& arguments) {
   ExportOptions options;
-  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli export FILE --text OUT | --csv OUT %s\n", ProfileOption::kUsage);
-    return kExitUsage;
-  }
-  std::unique_ptr<CaptureFileReader> reader;
-  int exitCode = OpenInputCapture(options.path, &reader);
+  FileCommandInput input;
+  int exitCode =
+      StartFileCommand(arguments, "zvcli export FILE --text OUT | --csv OUT", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
-  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
+  const ProfileOption& profile = input.profile;
+  CaptureFileReader* reader = input.reader.get();
 
   PacketExportWriter writer;
   if (writer.Open(options.output, options.format) != PS_SUCCESS) {

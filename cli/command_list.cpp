@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "cli/capture_input.h"
-#include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/profile_option.h"
+#include "cli/file_command.h"
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
@@ -106,19 +105,13 @@ bool ParseOptions(const Arguments& arguments, ListOptions* options) {
 
 }  // namespace
 
-int RunListCommand(const Arguments& givenArguments) {
-  Arguments arguments = givenArguments;
-  ProfileOption profile;
+int RunListCommand(const Arguments& arguments) {
   ListOptions options;
-  if (!profile.Take(arguments) || !ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli list FILE [--csv] %s\n", ProfileOption::kUsage);
-    return kExitUsage;
-  }
-  std::unique_ptr<CaptureFileReader> reader;
-  int exitCode = OpenInputCapture(options.path, &reader);
+  FileCommandInput input;
+  int exitCode = StartFileCommand(arguments, "zvcli list FILE [--csv]", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
-  if ((exitCode = profile.Load()) != kExitOk) return exitCode;
+  const ProfileOption& profile = input.profile;
+  CaptureFileReader* reader = input.reader.get();
 
   StdoutBuffer out;
   ProgressLine progress("listing " + options.path, true);
