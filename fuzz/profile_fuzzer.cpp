@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ZELVORAN_REGISTRY", (std::string(scratch) + "/registry.reg").c_str(), 1);
   setenv("XDG_DATA_HOME", scratch, 1);
   if (PsInitialize() != PS_SUCCESS) std::abort();
-  if (!zv::test::RegisterTestProtocols(zv::test::DeliveredProtocolSpecs()).empty()) std::abort();
+  if (!zv::test::RegisterTestProtocols(zv::test::DeliveredProtocolTraits()).empty()) std::abort();
   return 0;
 }
 

@@ -99,7 +99,7 @@ TEST(ZvcliFiles, CookedCapturesConvertToEthernetFramesKeepingTimestamps) {
 TEST(ZvcliFiles, ExitCodesTellFailuresApart) {
   std::string notCapture = ScratchPath("notes.txt");
   WriteText(notCapture, "not a capture file\n");
-  DataFileSpec future;
+  DataFileLayout future;
   future.revision = 6;
   future.records = {Record(0, Bytes(60, 1), 1)};
   future.adapters = {{"adapter", "eth9"}};

@@ -30,14 +30,14 @@ ZV_ADAPTER_OPEN_BLOCK* AdapterWithAddresses(const std::string& name, const std::
   return block;
 }
 
-AdapterSpec SpecOf(const ZV_ADAPTER_OPEN_BLOCK* block) {
-  AdapterSpec spec;
-  spec.name = block->Description;
-  spec.deviceName = block->DeviceName;
-  spec.medium = block->Medium;
-  std::memcpy(spec.permanent, block->PermanentAddress.Address, 6);
-  std::memcpy(spec.current, block->CurrentAddress.Address, 6);
-  return spec;
+AdapterLayout LayoutOf(const ZV_ADAPTER_OPEN_BLOCK* block) {
+  AdapterLayout layout;
+  layout.name = block->Description;
+  layout.deviceName = block->DeviceName;
+  layout.medium = block->Medium;
+  std::memcpy(layout.permanent, block->PermanentAddress.Address, 6);
+  std::memcpy(layout.current, block->CurrentAddress.Address, 6);
+  return layout;
 }
 
 int Load(const std::string& path, OwnedPackets& packets, CaptureReadReport* report = nullptr) {
@@ -57,11 +57,11 @@ Bytes Frame(uint8_t seed, size_t size) {
 }
 
 // Three records on adapters 0, 1, 0 and two adapters: a well-formed file to damage.
-DataFileSpec ThreePacketSpec() {
-  DataFileSpec spec;
-  spec.records = {Record(0, Frame(1, 60), kTime), Record(1, Frame(2, 42), kTime + 1), Record(0, Frame(3, 14), kTime + 2)};
-  spec.adapters = {{"First adapter", "file0"}, {"Second adapter", "file1"}};
-  return spec;
+DataFileLayout ThreePacketLayout() {
+  DataFileLayout layout;
+  layout.records = {Record(0, Frame(1, 60), kTime), Record(1, Frame(2, 42), kTime + 1), Record(0, Frame(3, 14), kTime + 2)};
+  layout.adapters = {{"First adapter", "file0"}, {"Second adapter", "file1"}};
+  return layout;
 }
 
 std::vector<Bytes> FramesOf(const PacketList& packets) {
@@ -99,11 +99,11 @@ TEST_F(CaptureDataFile, WritesTheLayoutToTheByte) {
   std::string path = ScratchPath("layout.zvd");
   ASSERT_EQ(SaveCaptureData(path, packets.list), PS_SUCCESS);
 
-  DataFileSpec expected;
+  DataFileLayout expected;
   expected.records = {Record(0, Frame(9, 60), kTime, ZV_MEDIUM_WAN, 7, 8),
                       Record(1, Frame(5, 1514), kTime + 10, ZV_MEDIUM_802_3, 0xFFFFFFFF, 1),
                       Record(0, Frame(1, 0), kTime + 20, ZV_MEDIUM_WAN)};
-  expected.adapters = {SpecOf(packets.list[0]->Adapter), SpecOf(packets.list[1]->Adapter)};
+  expected.adapters = {LayoutOf(packets.list[0]->Adapter), LayoutOf(packets.list[1]->Adapter)};
   Bytes written = ReadBytes(path);
   EXPECT_EQ(written, BuildDataFile(expected)) << "adapters numbered by first use, one record each";
   ASSERT_GE(written.size(), 64u);
@@ -148,9 +148,9 @@ TEST_F(CaptureDataFile, ReadsBackEveryPacketUnchanged) {
 
 TEST_F(CaptureDataFile, DeviceNamesMatchOpenAdaptersInAnyLetterCase) {
   OpenAdapters().push_back(CreateAdapterBlock("Live adapter", "ETH0"));
-  DataFileSpec spec = ThreePacketSpec();
-  spec.adapters = {{"Saved eth0", "eth0"}, {"Saved other", "eth7"}};
-  std::string path = WriteFile("match.zvd", BuildDataFile(spec));
+  DataFileLayout layout = ThreePacketLayout();
+  layout.adapters = {{"Saved eth0", "eth0"}, {"Saved other", "eth7"}};
+  std::string path = WriteFile("match.zvd", BuildDataFile(layout));
 
   OwnedPackets loaded;
   ASSERT_EQ(Load(path, loaded), PS_SUCCESS);
@@ -172,10 +172,10 @@ TEST_F(CaptureDataFile, AcceptsRevisionsUpToFiveOfVersionOne) {
   const Case cases[] = {{1, 5, PS_SUCCESS}, {1, 4, PS_SUCCESS}, {1, 0, PS_SUCCESS},
                         {1, 6, PS_FAILURE}, {2, 5, PS_FAILURE}, {0, 5, PS_FAILURE}, {-1, 5, PS_FAILURE}};
   for (const Case& c : cases) {
-    DataFileSpec spec = ThreePacketSpec();
-    spec.version = c.version;
-    spec.revision = c.revision;
-    std::string path = WriteFile("version.zvd", BuildDataFile(spec));
+    DataFileLayout layout = ThreePacketLayout();
+    layout.version = c.version;
+    layout.revision = c.revision;
+    std::string path = WriteFile("version.zvd", BuildDataFile(layout));
     OwnedPackets loaded;
     EXPECT_EQ(Load(path, loaded), c.status) << "version " << c.version << " revision " << c.revision;
     EXPECT_EQ(loaded.list.size(), c.status == PS_SUCCESS ? 3u : 0u);
@@ -183,19 +183,19 @@ TEST_F(CaptureDataFile, AcceptsRevisionsUpToFiveOfVersionOne) {
 }
 
 TEST_F(CaptureDataFile, RefusesForeignShortAndIncompleteFiles) {
-  Bytes good = BuildDataFile(ThreePacketSpec());
+  Bytes good = BuildDataFile(ThreePacketLayout());
   Bytes wrongMagic = good;
   wrongMagic[10] = 'X';
   Bytes magicEighthByteIgnored = good;
   magicEighthByteIgnored[11] = '!';
-  DataFileSpec moreAdapters = ThreePacketSpec();
+  DataFileLayout moreAdapters = ThreePacketLayout();
   moreAdapters.adapterCount = 3;
-  DataFileSpec absurdAdapters = ThreePacketSpec();
+  DataFileLayout absurdAdapters = ThreePacketLayout();
   absurdAdapters.adapterCount = 0xFFFFFFFF;
-  DataFileSpec tableBeyondEnd = ThreePacketSpec();
+  DataFileLayout tableBeyondEnd = ThreePacketLayout();
   tableBeyondEnd.tableOffset = 0x7FFFFFFF;
   Bytes cutInTable(good.begin(), good.end() - 1);
-  DataFileSpec longName = ThreePacketSpec();
+  DataFileLayout longName = ThreePacketLayout();
   Bytes longNameFile = BuildDataFile(longName);
   uint32_t hugeLength = 0xFFFFFFF0;
   std::memcpy(&longNameFile[64 + 3 * 32 + 60 + 42 + 14], &hugeLength, 4);
@@ -238,40 +238,40 @@ TEST_F(CaptureDataFile, MissingFileAndDirectoryCannotBeLoaded) {
 TEST_F(CaptureDataFile, DamagedPacketRecordsAreSkippedOrEndReading) {
   struct Case {
     const char* what;
-    void (*damage)(DataFileSpec&);
+    void (*damage)(DataFileLayout&);
     std::vector<uint8_t> loadedSeeds;  // first frame byte of each loaded packet
     uint64_t skippedUnknownAdapter;
     uint64_t skippedInconsistent;
     bool stoppedEarly;
   };
   const Case cases[] = {
-      {"intact", [](DataFileSpec&) {}, {1, 2, 3}, 0, 0, false},
+      {"intact", [](DataFileLayout&) {}, {1, 2, 3}, 0, 0, false},
       {"adapter index 7 of 3",
-       [](DataFileSpec& s) {
+       [](DataFileLayout& s) {
          s.adapters.push_back({"Third adapter", "file2"});
          s.records[1].adapterIndex = 7;
        },
        {1, 3}, 1, 0, false},
-      {"adapter index at the count", [](DataFileSpec& s) { s.records[0].adapterIndex = 2; }, {2, 3}, 1, 0, false},
+      {"adapter index at the count", [](DataFileLayout& s) { s.records[0].adapterIndex = 2; }, {2, 3}, 1, 0, false},
       {"captured length one short",
-       [](DataFileSpec& s) { s.records[1].capturedLength = 41; }, {1, 3}, 0, 1, false},
+       [](DataFileLayout& s) { s.records[1].capturedLength = 41; }, {1, 3}, 0, 1, false},
       {"captured length huge",
-       [](DataFileSpec& s) { s.records[0].capturedLength = 0xFFFFFFFF; }, {2, 3}, 0, 1, false},
+       [](DataFileLayout& s) { s.records[0].capturedLength = 0xFFFFFFFF; }, {2, 3}, 0, 1, false},
       {"record length below 28",
-       [](DataFileSpec& s) { s.records[1].recordLength = 27; }, {1}, 0, 0, true},
-      {"record length zero", [](DataFileSpec& s) { s.records[0].recordLength = 0; }, {}, 0, 0, true},
+       [](DataFileLayout& s) { s.records[1].recordLength = 27; }, {1}, 0, 0, true},
+      {"record length zero", [](DataFileLayout& s) { s.records[0].recordLength = 0; }, {}, 0, 0, true},
       {"record running past the packets",
-       [](DataFileSpec& s) { s.records[2].recordLength = 28 + 15; }, {1, 2}, 0, 0, true},
+       [](DataFileLayout& s) { s.records[2].recordLength = 28 + 15; }, {1, 2}, 0, 0, true},
       {"record length huge",
-       [](DataFileSpec& s) { s.records[1].recordLength = 0xFFFFFFFF; }, {1}, 0, 0, true},
-      {"more packets announced than stored", [](DataFileSpec& s) { s.packetCount = 5; }, {1, 2, 3}, 0, 0, true},
-      {"absurd packet count", [](DataFileSpec& s) { s.packetCount = 0xFFFFFFFF; }, {1, 2, 3}, 0, 0, true},
-      {"fewer packets announced than stored", [](DataFileSpec& s) { s.packetCount = 2; }, {1, 2}, 0, 0, false},
+       [](DataFileLayout& s) { s.records[1].recordLength = 0xFFFFFFFF; }, {1}, 0, 0, true},
+      {"more packets announced than stored", [](DataFileLayout& s) { s.packetCount = 5; }, {1, 2, 3}, 0, 0, true},
+      {"absurd packet count", [](DataFileLayout& s) { s.packetCount = 0xFFFFFFFF; }, {1, 2, 3}, 0, 0, true},
+      {"fewer packets announced than stored", [](DataFileLayout& s) { s.packetCount = 2; }, {1, 2}, 0, 0, false},
   };
   for (const Case& c : cases) {
-    DataFileSpec spec = ThreePacketSpec();
-    c.damage(spec);
-    std::string path = WriteFile("damaged.zvd", BuildDataFile(spec));
+    DataFileLayout layout = ThreePacketLayout();
+    c.damage(layout);
+    std::string path = WriteFile("damaged.zvd", BuildDataFile(layout));
     OwnedPackets loaded;
     CaptureReadReport report;
     ASSERT_EQ(Load(path, loaded, &report), PS_SUCCESS) << c.what;
@@ -291,9 +291,9 @@ TEST_F(CaptureDataFile, DamagedPacketRecordsAreSkippedOrEndReading) {
 // A file cut short loses its adapter table and is refused (above). Where the header
 // announces no adapters, a cut inside the packet records ends reading at the last whole one.
 TEST_F(CaptureDataFile, ACutInsideThePacketRecordsEndsReadingAtTheLastWholeRecord) {
-  DataFileSpec spec = ThreePacketSpec();
-  spec.adapters.clear();
-  Bytes file = BuildDataFile(spec);
+  DataFileLayout layout = ThreePacketLayout();
+  layout.adapters.clear();
+  Bytes file = BuildDataFile(layout);
   struct Case {
     size_t cut;
     uint64_t wholeRecords;
@@ -311,11 +311,11 @@ TEST_F(CaptureDataFile, ACutInsideThePacketRecordsEndsReadingAtTheLastWholeRecor
 }
 
 TEST_F(CaptureDataFile, AdapterEntriesFromAFileAlwaysEndInsideTheirFields) {
-  DataFileSpec spec = ThreePacketSpec();
-  Bytes file = BuildDataFile(spec);
+  DataFileLayout layout = ThreePacketLayout();
+  Bytes file = BuildDataFile(layout);
   uint32_t tableOffset;
   std::memcpy(&tableOffset, &file[20], 4);
-  size_t entry = tableOffset + 4 + spec.adapters[0].name.size() + 4 + spec.adapters[0].deviceName.size() + 4;
+  size_t entry = tableOffset + 4 + layout.adapters[0].name.size() + 4 + layout.adapters[0].deviceName.size() + 4;
   std::fill(file.begin() + static_cast<long>(entry), file.begin() + static_cast<long>(entry + 2 * 191), 'A');
   std::string path = WriteFile("unterminated.zvd", file);
   OwnedPackets loaded;

@@ -72,8 +72,8 @@ ZV_NETWORK_ADDRESS LocalAddressEntry(const BYTE* address, DWORD flags, const std
   return MakeNetworkAddress(ZV_ADDRESS_MAC, flags, address, "Local Address", description);
 }
 
-RecordSpec Record(DWORD adapterIndex, Bytes frame, uint64_t fileTime, DWORD medium, DWORD word1, DWORD word2) {
-  RecordSpec record;
+RecordLayout Record(DWORD adapterIndex, Bytes frame, uint64_t fileTime, DWORD medium, DWORD word1, DWORD word2) {
+  RecordLayout record;
   record.adapterIndex = adapterIndex;
   record.frame = std::move(frame);
   record.fileTime = fileTime;
@@ -83,14 +83,14 @@ RecordSpec Record(DWORD adapterIndex, Bytes frame, uint64_t fileTime, DWORD medi
   return record;
 }
 
-Bytes BuildDataFile(const DataFileSpec& spec) {
+Bytes BuildDataFile(const DataFileLayout& layout) {
   Bytes file;
-  Put16(file, static_cast<uint16_t>(spec.version));
-  Put16(file, spec.revision);
+  Put16(file, static_cast<uint16_t>(layout.version));
+  Put16(file, layout.revision);
   PutRaw(file, "ZV_DATA", 8);
   size_t countsAt = file.size();
   file.resize(64, 0);
-  for (const RecordSpec& record : spec.records) {
+  for (const RecordLayout& record : layout.records) {
     Put32(file, record.recordLength.value_or(static_cast<DWORD>(28 + record.frame.size())));
     Put32(file, record.adapterIndex);
     Put64(file, record.fileTime);
@@ -101,7 +101,7 @@ Bytes BuildDataFile(const DataFileSpec& spec) {
     PutRaw(file, record.frame.data(), record.frame.size());
   }
   DWORD tableOffset = static_cast<DWORD>(file.size());
-  for (const AdapterSpec& adapter : spec.adapters) {
+  for (const AdapterLayout& adapter : layout.adapters) {
     PutCounted(file, adapter.name);
     PutCounted(file, adapter.deviceName);
     Put32(file, adapter.medium);
@@ -111,9 +111,9 @@ Bytes BuildDataFile(const DataFileSpec& spec) {
     PutRaw(file, &current, sizeof current);
   }
   Bytes counts;
-  Put32(counts, spec.packetCount.value_or(static_cast<DWORD>(spec.records.size())));
-  Put32(counts, spec.adapterCount.value_or(static_cast<DWORD>(spec.adapters.size())));
-  Put32(counts, spec.tableOffset.value_or(tableOffset));
+  Put32(counts, layout.packetCount.value_or(static_cast<DWORD>(layout.records.size())));
+  Put32(counts, layout.adapterCount.value_or(static_cast<DWORD>(layout.adapters.size())));
+  Put32(counts, layout.tableOffset.value_or(tableOffset));
   std::memcpy(&file[countsAt], counts.data(), counts.size());
   return file;
 }
@@ -156,8 +156,8 @@ std::vector<PcapFrame> ReadPcapWithLibpcap(const std::string& path, bool nanosec
   return frames;
 }
 
-Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceSpec>& interfaces,
-                  const std::vector<PcapngPacketSpec>& packets) {
+Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceLayout>& interfaces,
+                  const std::vector<PcapngPacketLayout>& packets) {
   Bytes file;
   Bytes section;
   Put32(section, 0x1A2B3C4D);
@@ -165,7 +165,7 @@ Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceSpec>& interfac
   Put16(section, 0);
   Put64(section, ~uint64_t{0});
   PutBlock(file, 0x0A0D0D0A, section);
-  for (const PcapngInterfaceSpec& interface : interfaces) {
+  for (const PcapngInterfaceLayout& interface : interfaces) {
     Bytes body;
     Put16(body, static_cast<uint16_t>(linkType));
     Put16(body, 0);
@@ -178,7 +178,7 @@ Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceSpec>& interfac
     PutBlock(file, 1, body);
   }
   uint64_t stamp = 1700000000000000ull;
-  for (const PcapngPacketSpec& packet : packets) {
+  for (const PcapngPacketLayout& packet : packets) {
     Bytes body;
     Put32(body, packet.interface);
     Put32(body, static_cast<uint32_t>(stamp >> 32));

@@ -38,7 +38,7 @@ struct OwnedAdapter {
 };
 
 // One packet record of a capture data file; lengths default to the consistent values.
-struct RecordSpec {
+struct RecordLayout {
   DWORD adapterIndex = 0;
   Bytes frame;
   uint64_t fileTime = 0;
@@ -49,10 +49,10 @@ struct RecordSpec {
   std::optional<DWORD> capturedLength;  // default frame size
 };
 
-RecordSpec Record(DWORD adapterIndex, Bytes frame, uint64_t fileTime, DWORD medium = 0, DWORD word1 = 0,
-                  DWORD word2 = 0);
+RecordLayout Record(DWORD adapterIndex, Bytes frame, uint64_t fileTime, DWORD medium = 0, DWORD word1 = 0,
+                    DWORD word2 = 0);
 
-struct AdapterSpec {
+struct AdapterLayout {
   std::string name;
   std::string deviceName;
   DWORD medium = 0;
@@ -60,18 +60,18 @@ struct AdapterSpec {
   BYTE current[6] = {};
 };
 
-struct DataFileSpec {
+struct DataFileLayout {
   int16_t version = 1;
   WORD revision = 5;
   std::optional<DWORD> packetCount;   // default: the number of records
   std::optional<DWORD> adapterCount;  // default: the number of adapters
   std::optional<DWORD> tableOffset;   // default: right after the records
-  std::vector<RecordSpec> records;
-  std::vector<AdapterSpec> adapters;
+  std::vector<RecordLayout> records;
+  std::vector<AdapterLayout> adapters;
 };
 
 // The file's bytes, laid out independently of the engine's writer.
-Bytes BuildDataFile(const DataFileSpec& spec);
+Bytes BuildDataFile(const DataFileLayout& layout);
 // The address entry an adapter record holds for an adapter of that description.
 ZV_NETWORK_ADDRESS LocalAddressEntry(const BYTE* address, DWORD flags, const std::string& description);
 
@@ -89,16 +89,16 @@ std::vector<PcapFrame> ReadPcapWithLibpcap(const std::string& path, bool nanosec
 
 // A pcapng file: one section, the interfaces (with if_name / if_description options when
 // not empty), then one enhanced packet block per frame on the given interface.
-struct PcapngInterfaceSpec {
+struct PcapngInterfaceLayout {
   std::string name;
   std::string description;
 };
-struct PcapngPacketSpec {
+struct PcapngPacketLayout {
   uint32_t interface = 0;
   Bytes data;
 };
-Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceSpec>& interfaces,
-                  const std::vector<PcapngPacketSpec>& packets);
+Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceLayout>& interfaces,
+                  const std::vector<PcapngPacketLayout>& packets);
 
 // An Ethernet frame: destination, source, type, then payload bytes 0, 1, 2, ...
 Bytes EthernetFrame(uint8_t destinationLast, uint8_t sourceLast, uint16_t type, size_t payload);

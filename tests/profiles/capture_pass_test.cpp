@@ -13,7 +13,7 @@ namespace zv::test {
 namespace {
 
 TEST(CapturePass, APacketWithoutSummaryIsFilteredWhetherOrNotItsRowIsVisible) {
-  TestProtocolSpec ethernet{"ETHERNET", {}, false, true, PS_UNSUPPORTED_QUERY};
+  TestProtocolTraits ethernet{"ETHERNET", {}, false, true, PS_UNSUPPORTED_QUERY};
   StartEngineWithProtocols({ethernet});
   AnalysedPacket frame(std::vector<BYTE>(60, 0x5A), {});
   auto summary = std::make_unique<ZV_PACKET_SUMMARY>();

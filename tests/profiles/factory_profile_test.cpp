@@ -123,7 +123,7 @@ TEST(FactoryProfile, TreeSectionHoldsFortySixZeroRecordsInPreOrder) {
 }
 
 TEST(FactoryProfile, LoadsAsTheDefaultSettingsAndListsWithoutName) {
-  StartEngineWithProtocols(DeliveredProtocolSpecs());
+  StartEngineWithProtocols(DeliveredProtocolTraits());
   FilterState("ETHERNET").table.resize(2);
   FilterState("ETHERNET").enabled = 1;
   FilterState("IP").enabled = 1;

@@ -79,7 +79,7 @@ void ExpectSameTree(const ZV_RULE_TREE* a, const ZV_RULE_TREE* b) {
 
 class ProfileFile : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
   void TearDown() override { InstallRuleTree(nullptr); }
 
   // Colours, a mark, two unchecked nodes, both tables with their switches, three-level rules.

@@ -29,7 +29,7 @@ namespace {
 class ProfileList : public testing::Test {
  protected:
   void SetUp() override {
-    StartEngineWithProtocols(DeliveredProtocolSpecs());
+    StartEngineWithProtocols(DeliveredProtocolTraits());
     SetMessageHook([this](MessageKind, const std::string& caption, const std::string& text) {
       messages_.push_back(caption + ": " + text);
       return true;

@@ -10,7 +10,7 @@ namespace {
 
 class ProtocolEnable : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
 
   static void Disable(std::initializer_list<const char*> names) {
     std::vector<PROTOCOL_HANDLE> path = Path(names);

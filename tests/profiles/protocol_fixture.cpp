@@ -7,9 +7,9 @@
 
 namespace zv::test {
 
-void StartEngineWithProtocols(const std::vector<TestProtocolSpec>& specs) {
+void StartEngineWithProtocols(const std::vector<TestProtocolTraits>& traits) {
   ASSERT_EQ(PsInitialize(), PS_SUCCESS);
-  ASSERT_EQ(RegisterTestProtocols(specs), "") << "could not be registered";
+  ASSERT_EQ(RegisterTestProtocols(traits), "") << "could not be registered";
 }
 
 PROTOCOL_HANDLE Protocol(const char* name) {

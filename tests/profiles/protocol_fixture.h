@@ -10,7 +10,7 @@
 namespace zv::test {
 
 // Starts the engine and registers the protocols (fails the test when that fails).
-void StartEngineWithProtocols(const std::vector<TestProtocolSpec>& specs);
+void StartEngineWithProtocols(const std::vector<TestProtocolTraits>& traits);
 
 // The registered protocol of that name (fails the test when there is none).
 PROTOCOL_HANDLE Protocol(const char* name);

@@ -11,7 +11,7 @@ namespace {
 
 class RuleEdit : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
 };
 
 ZV_RULE_TREE* Rule(const char* name, ZV_RULE_TREE* trueBranch = RulePassLeaf(),

@@ -10,7 +10,7 @@ namespace {
 
 class RuleMatch : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
   void TearDown() override { InstallRuleTree(nullptr); }
 
   static int Verdict(AnalysedPacket& packet) { return MatchRuleTree(packet.packet(), packet.context()); }

@@ -16,7 +16,7 @@ namespace {
 
 class RuleTreeSection : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
   void TearDown() override { InstallRuleTree(nullptr); }
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 class RuleTree : public testing::Test {
  protected:
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
   void TearDown() override { InstallRuleTree(nullptr); }
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxProtocols = 32;
 
 struct TestProtocol {
-  TestProtocolSpec spec;
+  TestProtocolTraits traits;
   PROTOCOL_HANDLE handle = nullptr;
   std::vector<PROTOCOL_HANDLE> children;
   TestFilterState filter;
@@ -29,7 +29,7 @@ template <int N>
 int Bind() {
   TestProtocol& protocol = Protocols()[N];
   protocol.children.clear();
-  for (const std::string& name : protocol.spec.children) {
+  for (const std::string& name : protocol.traits.children) {
     PROTOCOL_HANDLE child = nullptr;
     PsFindProtocol(&child, name.c_str());
     protocol.children.push_back(child);
@@ -78,9 +78,9 @@ template <int N>
 int Query(void*, DWORD code, const void* in, DWORD inLength, void* out, DWORD outLength, DWORD* used) {
   TestProtocol& protocol = Protocols()[N];
   if (code == PA_QUERY_CHILD_PROTOCOLS) return AnswerChildren(protocol, out, outLength, used);
-  if (code == PA_QUERY_SUMMARY && protocol.spec.decodesFrames) return protocol.spec.summaryStatus;
-  if (code == PA_QUERY_FILTER_PACKET && protocol.spec.decodesFrames) return PS_SUCCESS;
-  if (protocol.spec.keepsFilterTable) return AnswerFilterQuery(protocol.filter, code, in, inLength, out, outLength, used);
+  if (code == PA_QUERY_SUMMARY && protocol.traits.decodesFrames) return protocol.traits.summaryStatus;
+  if (code == PA_QUERY_FILTER_PACKET && protocol.traits.decodesFrames) return PS_SUCCESS;
+  if (protocol.traits.keepsFilterTable) return AnswerFilterQuery(protocol.filter, code, in, inLength, out, outLength, used);
   return PS_UNSUPPORTED_QUERY;
 }
 
@@ -89,7 +89,7 @@ constexpr DWORD kHeaderLength = 14;
 template <int N>
 int Analyze(PROTOCOL_HANDLE, void*, const BYTE*, DWORD length, void** context) {
   const TestProtocol& protocol = Protocols()[N];
-  if (!protocol.spec.decodesFrames || length < kHeaderLength) return PS_INVALID_PACKET;
+  if (!protocol.traits.decodesFrames || length < kHeaderLength) return PS_INVALID_PACKET;
   *context = new ZV_CONTEXT_HEAD{};
   return PsAddProtocolPath(protocol.handle, kHeaderLength);
 }
@@ -113,7 +113,7 @@ constexpr auto kEntryPoints = MakeEntryPoints(std::make_integer_sequence<int, kM
 
 }  // namespace
 
-std::vector<TestProtocolSpec> DeliveredProtocolSpecs() {
+std::vector<TestProtocolTraits> DeliveredProtocolTraits() {
   return {
       {"ETHERNET", {"IP", "PPPoE SS", "PPPoE DS", "ARP", "RARP", "LLC", "LCP", "PAP", "IPCP", "IPX"}, true},
       {"LLC", {"SNAP", "IPX", "BPDU"}},
@@ -136,21 +136,21 @@ std::vector<TestProtocolSpec> DeliveredProtocolSpecs() {
   };
 }
 
-std::string RegisterTestProtocols(const std::vector<TestProtocolSpec>& specs) {
-  if (specs.size() > static_cast<size_t>(kMaxProtocols)) return specs[kMaxProtocols].name;
+std::string RegisterTestProtocols(const std::vector<TestProtocolTraits>& traits) {
+  if (traits.size() > static_cast<size_t>(kMaxProtocols)) return traits[kMaxProtocols].name;
   Protocols().clear();
-  Protocols().reserve(specs.size());
-  for (size_t i = 0; i < specs.size(); ++i) {
-    Protocols().push_back(TestProtocol{specs[i], nullptr, {}, {}});
+  Protocols().reserve(traits.size());
+  for (size_t i = 0; i < traits.size(); ++i) {
+    Protocols().push_back(TestProtocol{traits[i], nullptr, {}, {}});
     PROTOCOL_ANALYST_CHARACTERISTICS characteristics{};
-    std::strncpy(characteristics.ProtocolName, specs[i].name.c_str(), sizeof characteristics.ProtocolName - 1);
+    std::strncpy(characteristics.ProtocolName, traits[i].name.c_str(), sizeof characteristics.ProtocolName - 1);
     characteristics.MajorVersion = 1;
     characteristics.MinorVersion = 1;
     characteristics.BindHandler = kEntryPoints[i].bind;
     characteristics.AnalyzeHandler = kEntryPoints[i].analyze;
     characteristics.FreeContextHandler = FreeContext;
     characteristics.QueryHandler = kEntryPoints[i].query;
-    if (PsRegisterProtocol(&Protocols()[i].handle, &characteristics) != PS_SUCCESS) return specs[i].name;
+    if (PsRegisterProtocol(&Protocols()[i].handle, &characteristics) != PS_SUCCESS) return traits[i].name;
   }
   PsBindProtocols();
   PsBuildProtocolTree();
@@ -159,7 +159,7 @@ std::string RegisterTestProtocols(const std::vector<TestProtocolSpec>& specs) {
 
 TestFilterState* FindFilterState(const std::string& name) {
   for (TestProtocol& protocol : Protocols()) {
-    if (protocol.spec.name == name && protocol.spec.keepsFilterTable) return &protocol.filter;
+    if (protocol.traits.name == name && protocol.traits.keepsFilterTable) return &protocol.filter;
   }
   return nullptr;
 }

@@ -11,7 +11,7 @@
 
 namespace zv::test {
 
-struct TestProtocolSpec {
+struct TestProtocolTraits {
   std::string name;
   std::vector<std::string> children;  // looked up by name at bind time
   bool keepsFilterTable = false;
@@ -22,11 +22,11 @@ struct TestProtocolSpec {
 };
 
 // The delivered decoders' protocols in their registration order, with their child lists.
-std::vector<TestProtocolSpec> DeliveredProtocolSpecs();
+std::vector<TestProtocolTraits> DeliveredProtocolTraits();
 
 // Registers the protocols (the engine must be up), binds them and builds the protocol
 // tree. The name of the first protocol that could not be registered, or empty.
-std::string RegisterTestProtocols(const std::vector<TestProtocolSpec>& specs);
+std::string RegisterTestProtocols(const std::vector<TestProtocolTraits>& traits);
 
 // The filter table and switch a protocol keeps; empty for a protocol without one.
 struct TestFilterState {

@@ -33,7 +33,7 @@ size_t Count(const std::string& text, const std::string& part) {
 class ZvcliProfile : public testing::Test {
  protected:
   // The profiles are made in this process with protocols of the delivered decoders' names.
-  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolSpecs()); }
+  void SetUp() override { StartEngineWithProtocols(DeliveredProtocolTraits()); }
   void TearDown() override { InstallRuleTree(nullptr); }
 
   static ZV_ETHERNET_FILTER AnyPair(BYTE mode, WORD type, DWORD addressType, LONG direction) {
