@@ -14,7 +14,6 @@ class TDataStringGrid : public QTableView {
 
   explicit TDataStringGrid(PacketListModel* model, QWidget* parent = nullptr);
 
-  PacketListModel* packetModel() const { return model_; }
   // The first row in view and how many whole rows fit.
   int TopRow() const;
   int VisibleRowCount() const;

@@ -35,10 +35,6 @@ class CaptureDataReader : public CaptureFileReader {
   uint64_t BytesRead() const override { return file_.Position(); }
   uint64_t FileSize() const override { return file_.Size(); }
 
-  // The adapter of each table position: an open adapter of the engine with the same device
-  // name (any letter case), else a detached block made from the record.
-  const std::vector<ZV_ADAPTER_OPEN_BLOCK*>& AdapterSlots() const { return slots_; }
-
  private:
   int Refuse(const char* reason);
   bool ReadAdapterTable(const ZV_DATA_FILE_HEADER& header);
@@ -47,7 +43,9 @@ class CaptureDataReader : public CaptureFileReader {
   ZV_CATPURE_DATA_PACKET* StopEarly(const char* reason);
 
   BufferedFileReader file_;
-  std::vector<ZV_ADAPTER_OPEN_BLOCK*> slots_;  // one reference each
+  // The adapter of each table position: an open adapter of the engine with the same device
+  // name (any letter case), else a detached block made from the record; one reference each.
+  std::vector<ZV_ADAPTER_OPEN_BLOCK*> slots_;
   uint64_t packetsLeft_ = 0;
   uint64_t packetRegionEnd_ = 0;
   ReusablePacket packet_;

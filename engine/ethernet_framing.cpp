@@ -70,20 +70,6 @@ EthernetFrame FromRawIp(const BYTE* data, size_t length) {
 
 }  // namespace
 
-bool CanFrameAsEthernet(int linkType) {
-  switch (linkType) {
-    case DLT_EN10MB:
-    case DLT_LINUX_SLL:
-    case DLT_LINUX_SLL2:
-    case DLT_RAW:
-    case DLT_IPV4:
-    case DLT_IPV6:
-      return true;
-    default:
-      return false;
-  }
-}
-
 EthernetFrame FrameAsEthernet(int linkType, const BYTE* data, size_t length) {
   EthernetFrame frame;
   switch (linkType) {

@@ -25,7 +25,5 @@ struct EthernetFrame {
   size_t payloadOffset = 0;
 };
 
-// True for the link types FrameAsEthernet handles.
-bool CanFrameAsEthernet(int linkType);
 // How a frame of a pcap link type (DLT_ value) becomes an Ethernet frame.
 EthernetFrame FrameAsEthernet(int linkType, const BYTE* data, size_t length);

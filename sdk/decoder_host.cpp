@@ -7,6 +7,7 @@ namespace zv::decoder {
 namespace {
 
 PROTOCOL_ANALYST_HOST* gHost = nullptr;
+// MajorVersion in the high half, MinorVersion in the low half (0x10006 for this host).
 DWORD gHostVersion = 0;
 
 constexpr DWORD kAddressReportVersion = 0x10006;
@@ -24,7 +25,6 @@ void AttachHost(PROTOCOL_ANALYST_HOST* host) {
 }
 
 PROTOCOL_ANALYST_HOST* Host() { return gHost; }
-DWORD HostVersion() { return gHostVersion; }
 
 int Register(Protocol& protocol, const ProtocolHandlers& handlers) {
   protocol.handle = nullptr;

@@ -11,8 +11,6 @@ namespace zv::decoder {
 // Keeps the host record and its version; the first thing PsProtocolAnalystLoad does.
 void AttachHost(PROTOCOL_ANALYST_HOST* host);
 PROTOCOL_ANALYST_HOST* Host();
-// MajorVersion in the high half, MinorVersion in the low half (0x10006 for this host).
-DWORD HostVersion();
 
 // One protocol of a decoder library. Declare one global per protocol:
 //   zv::decoder::Protocol gLlc{"LLC", "Logical Link Control(LLC)", "LLC"};
