@@ -47,7 +47,7 @@ class Backend {
   virtual bool AdapterReachable(const std::string& deviceName, uint32_t* medium) = 0;
   virtual bool BindAdapter(const std::string& deviceName) = 0;
   virtual bool UnbindAdapter(const std::string& deviceName) = 0;
-  // Null on failure, with the reason set through SetLastError.
+  // Null on failure, with the reason set through Fail (driver_reports.h).
   virtual std::shared_ptr<AdapterDevice> OpenAdapter(const std::string& deviceName) = 0;
   virtual bool CapturePermitted() const = 0;
   // Sees every device-control request before it is answered.
