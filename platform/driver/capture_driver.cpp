@@ -9,7 +9,7 @@
 
 #include "platform/driver/device_requests.h"
 #include "platform/driver/driver_backend.h"
-#include "platform/driver/driver_inspection.h"
+#include "platform/driver/driver_observation.h"
 #include "platform/driver/driver_reports.h"
 
 namespace zv::driver {

@@ -1,7 +1,7 @@
 // The emulated backend: adapters, frames and binding as a description file says, for
 // tests and demonstrations without capture rights.
 #include "platform/driver/driver_backend.h"
-#include "platform/driver/driver_inspection.h"
+#include "platform/driver/driver_observation.h"
 #include "platform/driver/driver_reports.h"
 #include "platform/driver/emulated_adapter_device.h"
 #include "platform/driver/emulated_world.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver/driver_inspection.h"
+#include "platform/driver/driver_observation.h"
 #include "platform/driver/emulated_config.h"
 
 namespace zv::driver {

@@ -19,7 +19,7 @@
 #include "engine/open_adapters.h"
 #include "engine/protocol_registry.h"
 #include "engine/send_packet.h"
-#include "platform/driver/driver_inspection.h"
+#include "platform/driver/driver_observation.h"
 #include "platform/driver/driver_requests.h"
 #include "tests/capture/emulated_engine_fixture.h"
 #include "tests/capture/packet_collector.h"

@@ -14,7 +14,7 @@
 #include "engine/open_adapters.h"
 #include "engine/packet.h"
 #include "engine/send_packet.h"
-#include "platform/driver/driver_inspection.h"
+#include "platform/driver/driver_observation.h"
 #include "sdk/buffer_ptr.h"
 #include "tests/capture/emulated_engine_fixture.h"
 #include "tests/capture/packet_collector.h"
