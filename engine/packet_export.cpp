@@ -6,6 +6,7 @@
 
 #include "engine/analysis_pass.h"
 #include "engine/field_nodes.h"
+#include "engine/field_tree_walk.h"
 #include "engine/hex_dump.h"
 #include "engine/packet_time_text.h"
 #include "sdk/text_copy.h"
@@ -15,7 +16,6 @@ const char kPacketCsvHeaderLine[] = "No,Source Address,Destination Address,Lengt
 namespace {
 
 constexpr int kTreeIndent = 3;
-constexpr size_t kFlushSize = 1 << 20;
 
 void AppendNumber(std::string& text, long long value) {
   char digits[24];
@@ -23,28 +23,12 @@ void AppendNumber(std::string& text, long long value) {
   text.append(digits, static_cast<size_t>(length));
 }
 
-std::string_view FieldText(const ZV_PACKET_FIELD_NODE* node) {
-  if (node->FieldText.Data == nullptr) return {};
-  return std::string_view(node->FieldText.Data, strnlen(node->FieldText.Data, node->FieldText.Size));
-}
-
-// Depth first: a node, its children, then its next sibling.
 void AppendFieldTree(std::string& text, const ZV_PACKET_FIELD_NODE* first) {
-  struct Pending {
-    const ZV_PACKET_FIELD_NODE* node;
-    size_t depth;
-  };
-  std::vector<Pending> stack;
-  if (first != nullptr) stack.push_back({first, 0});
-  while (!stack.empty()) {
-    Pending current = stack.back();
-    stack.pop_back();
-    text.append(current.depth * kTreeIndent, ' ');
-    text += FieldText(current.node);
+  WalkFieldTree(first, [&text](const ZV_PACKET_FIELD_NODE* node, size_t depth) {
+    text.append(depth * kTreeIndent, ' ');
+    text += FieldNodeText(node);
     text += "\r\n";
-    if (current.node->Next != nullptr) stack.push_back({current.node->Next, current.depth});
-    if (current.node->FirstChild != nullptr) stack.push_back({current.node->FirstChild, current.depth + 1});
-  }
+  });
 }
 
 void AppendLabelled(std::string& text, const char* label, std::string_view value) {
@@ -117,27 +101,18 @@ bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* 
 int PacketExportWriter::Open(const std::string& path, PacketExportFormat format) {
   if (!file_.Open(path)) return PS_FAILURE;
   format_ = format;
-  pending_ = format == PacketExportFormat::Csv ? kPacketCsvHeaderLine : "";
-  failed_ = false;
+  if (format == PacketExportFormat::Csv) file_.Text() = kPacketCsvHeaderLine;
   return PS_SUCCESS;
 }
 
 bool PacketExportWriter::Add(int number, ZV_CATPURE_DATA_PACKET* packet) {
-  bool added = format_ == PacketExportFormat::Csv ? AppendPacketCsvLine(pending_, number, packet)
-                                                  : AppendPacketTextBlock(pending_, number, packet);
-  if (pending_.size() >= kFlushSize) {
-    failed_ = failed_ || !file_.Write(pending_.data(), pending_.size());
-    pending_.clear();
-  }
+  bool added = format_ == PacketExportFormat::Csv ? AppendPacketCsvLine(file_.Text(), number, packet)
+                                                  : AppendPacketTextBlock(file_.Text(), number, packet);
+  file_.Flush();
   return added;
 }
 
-int PacketExportWriter::Finish() {
-  bool written = !failed_ && file_.Write(pending_.data(), pending_.size()) && file_.Commit();
-  if (!written) file_.Abandon();
-  pending_.clear();
-  return written ? PS_SUCCESS : PS_FAILURE;
-}
+int PacketExportWriter::Finish() { return file_.Finish() ? PS_SUCCESS : PS_FAILURE; }
 
 int ExportPacketsText(const std::string& path, const PacketList& packets) {
   return ExportPackets(path, packets, PacketExportFormat::Text);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/atomic_file.h"
+#include "engine/buffered_text_file.h"
 #include "engine/packet_list.h"
 
 extern const char kPacketCsvHeaderLine[];
@@ -33,10 +33,8 @@ class PacketExportWriter {
   int Finish();
 
  private:
-  AtomicFileWriter file_;
+  BufferedTextFile file_;
   PacketExportFormat format_ = PacketExportFormat::Text;
-  std::string pending_;
-  bool failed_ = false;
 };
 
 // 0, or 1 when the file cannot be created or written (a previous file then stays as it was).
