@@ -1,7 +1,8 @@
 // A decoder library for the export tests: registers "ETHERNET" and decodes just enough
 // of a frame to give a summary and a small field tree. Frames shorter than 14 bytes are
 // refused by the analysis; frames with type 0xDEAD analyse but cannot be summarised.
-// The summary text holds a double quote, so CSV quoting shows.
+// The summary text holds a double quote, so CSV quoting shows; frames with type 0x0A0A
+// have a summary with markup characters, so HTML escaping shows.
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr DWORD kHeaderLength = 14;
 constexpr unsigned kUnsummarisableType = 0xDEAD;
+constexpr unsigned kMarkupType = 0x0A0A;
 
 PROTOCOL_ANALYST_HOST* gHost = nullptr;
 PROTOCOL_HANDLE gEthernet = nullptr;
@@ -45,7 +47,8 @@ int Summary(const Context* context, void* out, DWORD outLength) {
   auto* summary = static_cast<ZV_PACKET_SUMMARY*>(out);
   FormatMac(summary->Source, sizeof summary->Source, context->header + 6);
   FormatMac(summary->Destination, sizeof summary->Destination, context->header);
-  std::snprintf(summary->Summary, sizeof summary->Summary, "Type 0x%04X \"test\"", TypeOf(context));
+  const char* format = TypeOf(context) == kMarkupType ? "<b>Type 0x%04X</b> & \"test\"" : "Type 0x%04X \"test\"";
+  std::snprintf(summary->Summary, sizeof summary->Summary, format, TypeOf(context));
   std::strcpy(summary->Protocol, "ETHERNET");
   return PS_SUCCESS;
 }

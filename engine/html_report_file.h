@@ -1,0 +1,27 @@
+// Writing a whole HTML report: the head, the generation time, the chosen statistics
+// sections in their fixed order, the packet table and the footer. The chart pictures are
+// made by the window beforehand (HtmlChartPicturePath says where); this refers to them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/html_report.h"
+#include "engine/packet_list.h"
+
+struct HtmlReport {
+  zv::platform::UtcCalendar generated{};
+  // A table section is written when its table is present, indexed by HtmlTableSection.
+  std::array<std::optional<HtmlListTable>, 7> tables;
+  // A chart section is written when its flag is set, indexed by HtmlChartSection.
+  std::array<bool, 5> charts{};
+  bool packetSummary = false;
+  bool packetDetails = false;  // rows that open to show fields and bytes
+  int listColumnWidths[5] = {};
+  std::string homePage;
+};
+
+// 0, or 1 when the report cannot be created or written (a previous file stays as it
+// was). With details, "minus.gif" and "plus.gif" are written beside the report.
+int WriteHtmlReport(const std::string& path, const HtmlReport& report, const PacketList& packets);
