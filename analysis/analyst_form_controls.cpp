@@ -97,7 +97,7 @@ void TZVDataAnalystForm::CreatePacketToolBar() {
   ExportBtn = AddToolButton("ExportBtn", "Export packets and statistics", kExportImage);
   connect(ExportBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::ExportBtnClick);
   FindBtn = AddToolButton("FindBtn", "Find ... (F3 for search next)", kFindImage);
-  FindBtn->setEnabled(false);  // packet search comes with a later part of the program
+  connect(FindBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::Search1Click);
 }
 
 void TZVDataAnalystForm::CreatePacketPage() {
@@ -209,20 +209,21 @@ void TZVDataAnalystForm::CreatePopupMenus() {
   auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TZVDataAnalystForm::*handler)()) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
-    if (handler != nullptr) {
-      connect(item, &QAction::triggered, this, handler);
-    } else {
-      item->setEnabled(false);  // packet search comes with a later part of the program
-    }
+    connect(item, &QAction::triggered, this, handler);
     return item;
   };
 
   DataPopupMenu = new QMenu(this);
   DataPopupMenu->setObjectName("DataPopupMenu");
   QAction* exportItem = addItem(DataPopupMenu, "Export1", "Export ...", &TZVDataAnalystForm::ExportBtnClick);
-  addItem(DataPopupMenu, "Search1", "Search ...", nullptr);
-  addItem(DataPopupMenu, "SearchNext1", "Search Next", nullptr);
-  connect(DataPopupMenu, &QMenu::aboutToShow, this, [this, exportItem] { exportItem->setEnabled(!model_->Packets().empty()); });
+  Search1 = addItem(DataPopupMenu, "Search1", "Search ...", &TZVDataAnalystForm::Search1Click);
+  SearchNext1 = addItem(DataPopupMenu, "SearchNext1", "Search Next", &TZVDataAnalystForm::SearchNext1Click);
+  connect(DataPopupMenu, &QMenu::aboutToShow, this, [this, exportItem] {
+    exportItem->setEnabled(!model_->Packets().empty());
+    Search1->setEnabled(!model_->Packets().empty());
+    SearchNext1->setEnabled(CanSearchNext());
+  });
+  connect(DataStringGrid, &TDataStringGrid::searchNextKeyPressed, this, &TZVDataAnalystForm::SearchNext1Click);
   connect(DataStringGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { DataPopupMenu->popup(DataStringGrid->viewport()->mapToGlobal(at)); });
 

@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -57,6 +58,14 @@ void TDataStringGrid::mousePressEvent(QMouseEvent* event) {
     }
   }
   QTableView::mousePressEvent(event);
+}
+
+void TDataStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+    emit searchNextKeyPressed();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void TDataStringGrid::StartPacketDrag() {

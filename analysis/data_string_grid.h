@@ -1,5 +1,6 @@
-// The packet list's table: rows are summarised just before they are drawn, and pressing
-// the right mouse button on a selected row drags the selected packets.
+// The packet list's table: rows are summarised just before they are drawn, pressing the
+// right mouse button on a selected row drags the selected packets, and F3 asks for the
+// next match of the last search.
 #pragma once
 
 #include <QTableView>
@@ -20,9 +21,13 @@ class TDataStringGrid : public QTableView {
   // Summarises the rows in view (and the one below) that need it.
   void FillVisibleRows();
 
+ signals:
+  void searchNextKeyPressed();  // F3
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void StartPacketDrag();

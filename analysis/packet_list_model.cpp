@@ -111,6 +111,14 @@ void PacketListModel::FillRows(qsizetype first, qsizetype last) {
   }
 }
 
+std::optional<QString> PacketListModel::SummaryText(qsizetype index) {
+  if (PacketAt(index) == nullptr) return std::nullopt;
+  FillRows(index, index);
+  const RowTexts* texts = texts_.object(index);
+  if (packets_[static_cast<size_t>(index)]->FillCounter == 0 || texts == nullptr) return std::nullopt;
+  return texts->summary;
+}
+
 void PacketListModel::FillPacketRow(qsizetype index) {
   ZV_CATPURE_DATA_PACKET* packet = packets_[static_cast<size_t>(index)];
   ZV_PACKET_SUMMARY summary;

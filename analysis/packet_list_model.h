@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QString>
+#include <optional>
 
 #include "engine/packet_list.h"
 
@@ -41,6 +42,9 @@ class PacketListModel : public QAbstractTableModel {
   // summarised, rows whose summary failed, rows whose texts were dropped from the cache.
   // Meant for rows about to be drawn, so it signals nothing.
   void FillRows(qsizetype first, qsizetype last);
+  // The row's summary text, summarising the row first when its texts are not at hand;
+  // none when the decoders cannot summarise the packet.
+  std::optional<QString> SummaryText(qsizetype index);
   // Releases every packet; the table goes back to its one empty row.
   void Clear();
 

@@ -13,11 +13,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/capture_file_reader.h"
 #include "sdk/zvsdk.h"
 
 class PacketListModel;
+class QAction;
 class QButtonGroup;
 class QMdiSubWindow;
 class QMenu;
@@ -101,6 +103,8 @@ class TZVDataAnalystForm : public QWidget {
   void TreeFontClick();
   void TreeIncreaseFontClick();
   void TreeDecreaseFontClick();
+  void Search1Click();
+  void SearchNext1Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -126,6 +130,12 @@ class TZVDataAnalystForm : public QWidget {
   void ReleaseQueuedPackets();
   void GiveBackListedPackets();
   void ApplyStoredPaneSizes();
+  // Packet search with the program's find state, from the packet at `start`.
+  bool CanSearchNext() const;
+  qsizetype RowAfterSelection() const;
+  void SearchPackets(qsizetype start);
+  bool PacketMatches(qsizetype index, const std::vector<BYTE>& pattern);
+  void SelectFoundRow(int row);
 
   // Packet page controls.
   QToolBar* PacketToolBar = nullptr;
@@ -146,6 +156,8 @@ class TZVDataAnalystForm : public QWidget {
   QMenu* DataPopupMenu = nullptr;
   QMenu* HexPopupMenu = nullptr;
   QMenu* DecodePopupMenu = nullptr;
+  QAction* Search1 = nullptr;
+  QAction* SearchNext1 = nullptr;
   QStackedWidget* pages_ = nullptr;
   QTabBar* TabSet1 = nullptr;
   QTimer* ProcessTimer = nullptr;
