@@ -12,5 +12,6 @@ int RunCaptureCommand(const Arguments& arguments);
 int RunDecodeCommand(const Arguments& arguments);
 int RunListCommand(const Arguments& arguments);
 int RunExportCommand(const Arguments& arguments);
+int RunStatsCommand(const Arguments& arguments);
 int RunConvertCommand(const Arguments& arguments);
 int RunProfileCommand(const Arguments& arguments);

@@ -32,6 +32,10 @@ constexpr Command kCommands[] = {
     {"export", RunExportCommand,
      "export FILE --text OUT    write the packets as a text export to OUT\n"
      "  export FILE --csv OUT     write the packets as a CSV export to OUT"},
+    {"stats", RunStatsCommand,
+     "stats FILE                the traffic statistics of an analysis window: packets and bytes\n"
+     "                            per protocol, per MAC and IP address and per pair of addresses;\n"
+     "                            a file is not a live capture, so no directions, sizes or rates"},
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
      "                            .pcap, else a capture data file (.zvd)"},
@@ -45,7 +49,7 @@ void PrintUsage(FILE* out) {
   for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
   std::fprintf(out, "\nInput files may be capture data files (.zvd), pcap or pcapng files; the kind is\n"
                    "told by the file's first bytes, not its name.\n");
-  std::fprintf(out, "\nlist, decode and export take --profile PROFILE: the capture profile's address\n"
+  std::fprintf(out, "\nlist, decode, export and stats take --profile PROFILE: the capture profile's address\n"
                    "filters, rules and protocol switches decide which packets are kept, as in a capture;\n"
                    "the packets it discards are left out and the others numbered without them.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text\n  --version  the program version\n");

@@ -35,3 +35,8 @@ int ProfileOption::Load() const {
 bool ProfileOption::Keeps(ZV_CATPURE_DATA_PACKET* packet) const {
   return path_.empty() || PsClassifyPacket(packet, nullptr, false, nullptr) != PS_PACKET_DROPPED;
 }
+
+bool ProfileOption::KeepsAnalyzed(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* context) const {
+  const int status = PsClassifyPacket(packet, context, false, nullptr);
+  return path_.empty() || status != PS_PACKET_DROPPED;
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "engine/analysis_context.h"
 #include "sdk/zvsdk.h"
 
 class ProfileOption {
@@ -19,6 +20,9 @@ class ProfileOption {
   // True when the packet is to be shown: always without the option, else when the
   // capture-time pass keeps it.
   bool Keeps(ZV_CATPURE_DATA_PACKET* packet) const;
+  // The same verdict, with the capture-time pass always run and its addresses and protocol
+  // path left in the context.
+  bool KeepsAnalyzed(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* context) const;
 
   static constexpr const char* kUsage = "[--profile PROFILE]";
 

@@ -205,6 +205,12 @@ TEST_F(ZvcliProfile, ProfileOptionLeavesOutWhatTheCaptureTimePassDiscards) {
   std::string exported = ScratchPath("export.txt");
   ASSERT_EQ(RunZvcli({"export", capture, "--profile", profile, "--text", exported}).exitCode, kExitOk);
   EXPECT_EQ(Count(ReadText(exported), "= Packet "), 2u);
+
+  ZvcliResult statistics = RunZvcli({"stats", capture, "--profile", profile});
+  ASSERT_EQ(statistics.exitCode, kExitOk) << statistics.err;
+  EXPECT_NE(statistics.out.find("\nETHERNET        2    120\n"), std::string::npos) << statistics.out;
+  EXPECT_EQ(Count(statistics.out, "LLC"), 0u) << statistics.out;
+  EXPECT_NE(RunZvcli({"stats", capture}).out.find("\nETHERNET        4    240\n"), std::string::npos);
 }
 
 TEST_F(ZvcliProfile, ExitCodesTellFailuresApart) {

@@ -1,0 +1,62 @@
+// zvcli stats FILE: the traffic statistics an analysis window shows for the file, as
+// text tables. Every packet the capture-time pass keeps is counted from what the
+// decoders reported. A file is not a live capture, so the "General" and "Size
+// Distribution" counts (directions, frame sizes, rates) stay empty and are not printed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/capture_input.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/file_command.h"
+#include "cli/progress_line.h"
+#include "cli/statistics_tables.h"
+#include "cli/stdout_buffer.h"
+#include "engine/traffic_statistics.h"
+
+namespace {
+
+struct StatsOptions {
+  std::string path;
+};
+
+bool ParseOptions(const Arguments& arguments, StatsOptions* options) {
+  if (arguments.size() != 1 || arguments[0].starts_with("-")) return false;
+  options->path = arguments[0];
+  return true;
+}
+
+}  // namespace
+
+int RunStatsCommand(const Arguments& arguments) {
+  StatsOptions options;
+  FileCommandInput input;
+  int exitCode = StartFileCommand(arguments, "zvcli stats FILE", ParseOptions, &options, &input);
+  if (exitCode != kExitOk) return exitCode;
+  CaptureFileReader* reader = input.reader.get();
+
+  TRAFFIC_STATISTICS statistics;
+  PsBuildProtocolStatistics(statistics.Protocols);
+  ProgressLine progress("counting " + options.path, true);
+  uint64_t counted = 0;
+  while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
+    PACKET_ANALYST_CONTEXT context;
+    if (!input.profile.KeepsAnalyzed(packet, &context)) continue;
+    CountPacket(statistics, context, nullptr);
+    progress.Update(++counted, *reader);
+  }
+
+  StdoutBuffer out;
+  bool first = true;
+  for (const TextTable& table : StatisticsTables(statistics)) {
+    if (!first) out.Write("\n");
+    first = false;
+    out.Write(table.Format());
+  }
+  if (!out.Finish()) {
+    std::fprintf(stderr, "zvcli: cannot write the statistics: %s\n", std::strerror(out.Error()));
+    return kExitWriteFailed;
+  }
+  return ReportInputProblems(options.path, reader->Report());
+}
