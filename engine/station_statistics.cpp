@@ -41,13 +41,6 @@ void StationStatistics<StationAddress>::Count(const StationAddress& source, cons
 }
 
 template <typename StationAddress>
-typename StationStatistics<StationAddress>::Item* StationStatistics<StationAddress>::Find(
-    const StationAddress& address) const {
-  auto found = index_.find(StationKey(address));
-  return found == index_.end() ? nullptr : found->second;
-}
-
-template <typename StationAddress>
 typename StationStatistics<StationAddress>::Item& StationStatistics<StationAddress>::FindOrAdd(
     const StationAddress& address) {
   auto [slot, added] = index_.try_emplace(StationKey(address), nullptr);

@@ -65,7 +65,6 @@ class StationStatistics {
 
   const std::vector<std::unique_ptr<Item>>& Items() const { return items_; }
   const std::vector<std::unique_ptr<Relation>>& Relations() const { return relations_; }
-  Item* Find(const StationAddress& address) const;
 
  private:
   Item& FindOrAdd(const StationAddress& address);

@@ -176,8 +176,7 @@ TEST_F(Counting, StationsKeepTheirFirstAppearanceAndOnlyTouchedRecordsChange) {
   EXPECT_EQ(statistics.Mac.Relations()[0]->Changed, 0) << "B-A saw no frame";
   EXPECT_EQ(statistics.Mac.Relations()[1]->Packets2To1, 1u) << "A->C counts against C-A";
   EXPECT_EQ(statistics.Mac.Relations()[1]->Changed, 1);
-  EXPECT_EQ(statistics.Mac.Find(Hardware(kStationA))->Relations.size(), 3u);
-  EXPECT_EQ(statistics.Mac.Find(Hardware(kBroadcast)), nullptr);
+  EXPECT_EQ(statistics.Mac.Items()[1]->Relations.size(), 3u) << "A";
 }
 
 TEST_F(Counting, AStationTalkingToItselfHasOneRelationListedOnce) {
