@@ -1,0 +1,31 @@
+// Bar and horizontal bar: one bar per point in the point's colour, side by side, with
+// the marks in the legend. The value axis follows the largest value.
+#pragma once
+
+#include <vector>
+
+#include "widgets/chart_series_view.h"
+
+class QAbstractBarSeries;
+class QBarCategoryAxis;
+class QBarSet;
+class QValueAxis;
+
+class BarSeriesView : public ChartSeriesView {
+ public:
+  BarSeriesView(QChart* chart, const ChartPoints& points, bool horizontal);
+  ~BarSeriesView() override;
+  BarSeriesView(const BarSeriesView&) = delete;
+  BarSeriesView& operator=(const BarSeriesView&) = delete;
+
+  void Append(const ChartPoint& point) override;
+  void SetValue(int index, double value) override;
+  void SetMarks(const ChartPoints& points, double total) override;
+
+ private:
+  QChart* chart_;
+  QAbstractBarSeries* series_;
+  QBarCategoryAxis* categoryAxis_;
+  QValueAxis* valueAxis_;
+  std::vector<QBarSet*> sets_;
+};
