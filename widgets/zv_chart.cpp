@@ -23,7 +23,7 @@ TZVChart::TZVChart(QWidget* parent, ChartKind kind)
   SetKind(kind);
 }
 
-TZVChart::~TZVChart() { series_.reset(); }
+TZVChart::~TZVChart() = default;
 
 int TZVChart::AddPoint(const QString& label, double value) {
   int index = PointCount();

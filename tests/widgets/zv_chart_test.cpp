@@ -178,4 +178,19 @@ TEST_F(ChartTest, PicturesHaveTheAskedSizeAndLeaveTheShownChartAlone) {
   }
 }
 
+// The report draws the charts of pages the user may never have opened.
+TEST(ChartPictureTest, AChartNeverShownStillDrawsItsPoints) {
+  zv::test::QtTestApplication();
+  for (ChartKind kind : {ChartKind::Pie, ChartKind::Donut, ChartKind::Bar, ChartKind::Pyramid}) {
+    TZVChart chart(nullptr, kind);
+    chart.AddPoint("all", 10);
+    QImage picture = chart.RenderPicture(QSize(700, 300));
+    bool found = false;
+    for (int y = 0; y < picture.height() && !found; y += 2) {
+      for (int x = 0; x < picture.width() && !found; x += 2) found = picture.pixelColor(x, y) == chart.PointColor(0);
+    }
+    EXPECT_TRUE(found) << "kind " << static_cast<int>(kind);
+  }
+}
+
 }  // namespace
