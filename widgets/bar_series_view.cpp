@@ -58,9 +58,15 @@ void BarSeriesView::SetValue(int index, double value) { sets_[static_cast<size_t
 void BarSeriesView::SetMarks(const ChartPoints& points, double total) {
   double largest = 0;
   for (size_t i = 0; i < sets_.size(); ++i) {
-    sets_[i]->setLabel(ChartMark(points[i], total));
+    QString mark = ChartMark(points[i], total);
+    if (sets_[i]->label() != mark) sets_[i]->setLabel(mark);  // each change redoes the legend
     largest = std::max(largest, points[i].value);
   }
-  valueAxis_->setRange(0, largest > 0 ? largest * 1.1 : 1);
-  valueAxis_->applyNiceNumbers();
+  // The axis moves only when the bars outgrow it or fall below half of it: every range
+  // change lays out all bars again.
+  double top = largest > 0 ? largest * 1.1 : 1;
+  if (valueAxis_->max() < top || valueAxis_->max() > 2 * top) {
+    valueAxis_->setRange(0, top);
+    valueAxis_->applyNiceNumbers();
+  }
 }

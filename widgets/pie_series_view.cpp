@@ -31,5 +31,8 @@ void PieSeriesView::Append(const ChartPoint& point) {
 void PieSeriesView::SetValue(int index, double value) { slices_[static_cast<size_t>(index)]->setValue(value); }
 
 void PieSeriesView::SetMarks(const ChartPoints& points, double total) {
-  for (size_t i = 0; i < slices_.size(); ++i) slices_[i]->setLabel(ChartMark(points[i], total));
+  for (size_t i = 0; i < slices_.size(); ++i) {
+    QString mark = ChartMark(points[i], total);
+    if (slices_[i]->label() != mark) slices_[i]->setLabel(mark);
+  }
 }

@@ -10,6 +10,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSignalSpy>
+#include <QValueAxis>
 
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/gui_support/qt_test_application.h"
@@ -116,6 +117,22 @@ TEST_F(ChartTest, MarksAreRewrittenOncePerBurstOfChanges) {
   zv::test::ProcessEvents();
   EXPECT_EQ(labelChanges.count(), 1);
   EXPECT_EQ(pie->slices().at(49)->label(), chart_.PointMark(49));
+}
+
+TEST_F(ChartTest, BarValueAxisFollowsTheLargestValue) {
+  chart_.SetKind(ChartKind::HorizontalBar);
+  chart_.AddPoint("a", 10);
+  zv::test::ProcessEvents();
+  auto* axis = qobject_cast<QValueAxis*>(chart_.Chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_GE(axis->max(), 10);
+  chart_.SetPointValue(0, 5000);
+  zv::test::ProcessEvents();
+  EXPECT_GE(axis->max(), 5000);
+  chart_.SetPointValue(0, 3);
+  zv::test::ProcessEvents();
+  EXPECT_GE(axis->max(), 3);
+  EXPECT_LT(axis->max(), 10);
 }
 
 TEST_F(ChartTest, MarksShowLabelAndShare) {
