@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/hex_digits.h"
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 // The lowest byte of a token of hexadecimal digits; false for any other character.
 bool ReadHexToken(std::string_view token, BYTE& value) {
   unsigned lowest = 0;
   for (char c : token) {
-    const int digit = HexDigitValue(c);
+    const int digit = zv::platform::HexDigitValue(c);
     if (digit < 0) return false;
     lowest = ((lowest << 4) | static_cast<unsigned>(digit)) & 0xFF;
   }

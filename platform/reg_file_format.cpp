@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/hex_digits.h"
+
 namespace zv::settings {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kDwordPrefix = "dword:";
 constexpr size_t kDwordDigits = 8;
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -49,7 +44,7 @@ bool ParseDword(std::string_view digits, uint32_t* value) {
   if (digits.size() != kDwordDigits) return false;
   uint32_t result = 0;
   for (char c : digits) {
-    int digit = HexDigitValue(c);
+    int digit = zv::platform::HexDigitValue(c);
     if (digit < 0) return false;
     result = result << 4 | static_cast<uint32_t>(digit);
   }

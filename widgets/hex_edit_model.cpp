@@ -2,16 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "platform/hex_digits.h"
 
 void HexEditModel::setData(const QByteArray& bytes) {
   bytes_ = bytes;
@@ -71,7 +62,7 @@ void HexEditModel::clearSelection() {
 bool HexEditModel::typeCharacter(char character) {
   if (readOnly_) return false;
   if (column_ == Column::Hex) {
-    int digit = HexDigitValue(character);
+    int digit = zv::platform::HexDigitValue(character);
     return digit >= 0 && typeHexDigit(digit);
   }
   if (static_cast<unsigned char>(character) < 0x20 || static_cast<unsigned char>(character) > 0x7E) return false;

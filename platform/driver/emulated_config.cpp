@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/hex_digits.h"
+
 namespace zv::driver {
 
 namespace {
@@ -33,19 +35,12 @@ std::optional<std::string> UnquoteValue(const std::string& raw) {
   return std::nullopt;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex bytes, optionally separated (between bytes only) by blanks, ':', '-' or '.'.
 std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
   std::vector<uint8_t> bytes;
   int high = -1;
   for (char c : text) {
-    int digit = HexDigit(c);
+    int digit = zv::platform::HexDigitValue(c);
     if (digit < 0) {
       bool separator = c == ' ' || c == '\t' || c == ':' || c == '-' || c == '.';
       if (!separator || high >= 0) return std::nullopt;
