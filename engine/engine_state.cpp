@@ -7,6 +7,7 @@
 #include "engine/address_book.h"
 #include "engine/profile_list.h"
 #include "engine/rule_tree.h"
+#include "engine/send_frames.h"
 #include "engine/settings_keys.h"
 #include "platform/program_files.h"
 #include "platform/settings_store.h"
@@ -69,6 +70,7 @@ void PsFinalize() {
   ClearAddressBook();
   ClearProfileList();
   InstallRuleTree(nullptr);
+  ReleaseSendFrames();
 }
 
 bool EngineReady() { return Facts().ready; }
