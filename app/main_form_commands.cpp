@@ -1,6 +1,8 @@
 // The main window's commands that open files, dialogs and links.
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSpinBox>
 
 #include "analysis/zv_data_analyst_form.h"
@@ -9,6 +11,7 @@
 #include "app/max_memory_form.h"
 #include "app/zelvoran_main_form.h"
 #include "engine/memory_limit.h"
+#include "generator/packet_generator_form.h"
 
 void TZelvoranMainForm::Open1Click() {
   QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");
@@ -42,4 +45,21 @@ void TZelvoranMainForm::HomePage1Click() { QDesktopServices::openUrl(QUrl(kHomeP
 void TZelvoranMainForm::About2Click() {
   TAboutBox about(this);
   about.exec();
+}
+
+TPacketGeneratorForm* TZelvoranMainForm::PacketGeneratorWindow() const {
+  return qobject_cast<TPacketGeneratorForm*>(generatorWindow_.data());
+}
+
+void TZelvoranMainForm::PktGenMenuItemClick() {
+  if (generatorWindow_ == nullptr) {
+    auto* window = new TPacketGeneratorForm;
+    QMdiSubWindow* child = mdiArea_->addSubWindow(window);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setMinimumWidth(TPacketGeneratorForm::kSmallestWidth);
+    generatorWindow_ = window;
+  }
+  QWidget* frame = generatorWindow_->parentWidget();
+  frame->show();
+  mdiArea_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
 }

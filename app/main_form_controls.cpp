@@ -56,7 +56,7 @@ void TZelvoranMainForm::CreateMenus() {
   QMenu* tools = bar->addMenu("Tools");
   tools->setObjectName("Tools1");
   AddMenuItem(tools, "AddressBook1", "Address Book", 4, nullptr);
-  AddMenuItem(tools, "PktGenMenuItem", "Packet Generator", kNoImage, nullptr);
+  AddMenuItem(tools, "PktGenMenuItem", "Packet Generator", kNoImage, &TZelvoranMainForm::PktGenMenuItemClick);
 
   QMenu* about = bar->addMenu("About");
   about->setObjectName("About1");

@@ -18,6 +18,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TMainStatusBar;
+class TPacketGeneratorForm;
 
 class TZelvoranMainForm : public QMainWindow, public ShellServices {
   Q_OBJECT
@@ -35,6 +36,8 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   QMdiArea* mdiArea() const { return mdiArea_; }
   bool Capturing() const { return capturing_; }
   TZVDataAnalystForm* CaptureWindow() const { return captureWindow_; }
+  // The packet generator window while it is open (at most one exists).
+  TPacketGeneratorForm* PacketGeneratorWindow() const;
 
   // The profile box: every profile's name in list order, the current one selected.
   void RefreshProfileBox();
@@ -57,6 +60,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void SomeAdvise1Click();
   void HomePage1Click();
   void About2Click();
+  void PktGenMenuItemClick();
   void OptListComboBoxSelect(int index);
   void MemorySettingBtnClick();
   void PktTimerTimer();
@@ -94,6 +98,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
 
   std::vector<ZV_ADAPTER_INFO> adapterList_;
   QPointer<TZVDataAnalystForm> captureWindow_;
+  QPointer<QWidget> generatorWindow_;  // cleared when the window is destroyed
   bool capturing_ = false;
   bool startedUp_ = false;
   MemoryAccount memory_;

@@ -70,7 +70,7 @@ MainWindowTest::~MainWindowTest() {
 }
 
 void MainWindowTest::UseDriverFile(const std::string& extraAdapters, bool withAdapters) {
-  std::string text = "driver-mode 0\n";
+  std::string text = "driver-mode 0\n" + driverSettings_;
   if (withAdapters) {
     text += "adapter emu0\n  description \"Emulated Adapter Zero\"\n  permanent-address 02:5a:56:00:00:01\n"
             "  current-address 02:5a:56:00:00:01\n";

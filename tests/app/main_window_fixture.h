@@ -42,6 +42,8 @@ class MainWindowTest : public testing::Test {
   bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
   static QTableView* GridOf(TZVDataAnalystForm* window);
 
+  // Driver settings written before the adapters by UseDriverFile (e.g. "sent-frames x\n").
+  std::string driverSettings_;
   QApplication& application_;
   MessageRecorder messages_;
   std::unique_ptr<TZelvoranMainForm> form_;

@@ -1,0 +1,39 @@
+#include "generator/data_size_form.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TDataSizeForm::TDataSizeForm(int currentSize, QWidget* parent) : QDialog(parent) {
+  setObjectName("TDataSizeForm");
+  setWindowTitle("Data Size");
+  setFont(QFont("Courier New"));
+  setModal(true);
+
+  CurrentSizeLabel = new QLabel(QString::asprintf("%d bytes", currentSize), this);
+  CurrentSizeLabel->setObjectName("CurrentSizeLabel");
+  DataSizeEdit = new QSpinBox(this);
+  DataSizeEdit->setObjectName("DataSizeEdit");
+  DataSizeEdit->setRange(0, kLargestSize);
+  DataSizeEdit->setValue(currentSize);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel("Data frame current size: ", this), 0, 0);
+  grid->addWidget(CurrentSizeLabel, 0, 1);
+  grid->addWidget(new QLabel("Set data frame size to:  ", this), 1, 0);
+  grid->addWidget(DataSizeEdit, 1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(buttons);
+}
+
+int TDataSizeForm::NewSize() const { return DataSizeEdit->value(); }
