@@ -231,7 +231,7 @@ TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
       {"Open1", "Open ...", true},          {"CaptureSelectAdapter", "Select Adapter ...", true},
       {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", false},
       {"OptionsMenuItem", "Options ...", false}, {"AddressBook1", "Address Book", false},
-      {"PktGenMenuItem", "Packet Generator", false}, {"About2", "About", true},
+      {"PktGenMenuItem", "Packet Generator", true}, {"About2", "About", true},
   };
   for (const Case& c : cases) {
     auto* item = Find<QAction>(form_.get(), c.name);
