@@ -48,7 +48,9 @@ void TZVDataAnalystForm::ShowAgain() {
 
 void TZVDataAnalystForm::BuildTreeView() { FillDecodeTree(DataTreeView, fieldTree_, itemOfNode_); }
 
-void TZVDataAnalystForm::SelectFieldBytes(const ZV_PACKET_FIELD_NODE* field) { SelectFieldBytesIn(DataHexEditor, field); }
+void TZVDataAnalystForm::SelectFieldBytes(const ZV_PACKET_FIELD_NODE* field) {
+  SelectFieldBytesIn(DataHexEditor, field);
+}
 
 void TZVDataAnalystForm::SelectFieldAt(qsizetype position) {
   if (fieldTree_ == nullptr || position < 0 || position >= DataHexEditor->size()) return;

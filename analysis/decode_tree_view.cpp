@@ -72,7 +72,9 @@ const ZV_PACKET_FIELD_NODE* DecodeTreeNode(const QTreeWidgetItem* item) {
 }
 
 void SelectDecodeTreeItem(QTreeWidget* view, QTreeWidgetItem* item) {
-  for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) parent->setExpanded(true);
+  for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
+    parent->setExpanded(true);
+  }
   view->setCurrentItem(item);
 }
 

@@ -150,7 +150,8 @@ ZV_ADAPTER_OPEN_BLOCK* TDataFrameForm::SelectedAdapter() const {
 }
 
 void TDataFrameForm::PresetFrame(const ComposedFrame& frame) {
-  NICComboBoxEx->setCurrentIndex(NICComboBoxEx->findData(QVariant::fromValue(reinterpret_cast<quintptr>(frame.Adapter))));
+  const QVariant adapter = QVariant::fromValue(reinterpret_cast<quintptr>(frame.Adapter));
+  NICComboBoxEx->setCurrentIndex(NICComboBoxEx->findData(adapter));
   NameEdit->setText(QString::fromStdString(frame.Description));
   LoadBytes(QByteArray(reinterpret_cast<const char*>(frame.Bytes.data()), static_cast<qsizetype>(frame.Bytes.size())));
 }

@@ -35,7 +35,8 @@ void TPacketGeneratorForm::PacketListViewDragDrop(QDropEvent* event) {
   int insertAt = under == nullptr ? PacketListView->topLevelItemCount() : PacketListView->indexOfTopLevelItem(under);
   const std::vector<ZV_CATPURE_DATA_PACKET*>& packets = data->Packets();
   for (size_t i = 0; i < packets.size(); ++i) {
-    ZV_SEND_PACKET* frame = CreateSendFrame(FrameOfPacket(*packets[i], data->Descriptions().value(static_cast<qsizetype>(i))));
+    const QString description = data->Descriptions().value(static_cast<qsizetype>(i));
+    ZV_SEND_PACKET* frame = CreateSendFrame(FrameOfPacket(*packets[i], description));
     if (frame == nullptr) {
       PsShowError(PS_INSUFFICIENT_MEMORY);
       break;

@@ -101,7 +101,9 @@ void TPacketGeneratorForm::CreatePacketListView() {
   PacketListView->setColumnWidth(DescriptionColumn, 200);
   PacketListView->setColumnWidth(LengthColumn, 75);
   PacketListView->setColumnWidth(AdapterColumn, 150);
-  PacketListView->setStyleSheet("QTreeView::item { border-right: 1px solid lightgray; border-bottom: 1px solid lightgray; }");
+  // Grid lines between the cells of the report view.
+  PacketListView->setStyleSheet(
+      "QTreeView::item { border-right: 1px solid lightgray; border-bottom: 1px solid lightgray; }");
   PacketListView->viewport()->setAcceptDrops(true);
   PacketListView->viewport()->installEventFilter(this);
   PacketListView->installEventFilter(this);
