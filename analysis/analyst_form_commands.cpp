@@ -18,6 +18,10 @@
 
 namespace {
 
+// The export dialog's filters, in the order it lists them.
+constexpr int kHtmlFilter = 0;
+constexpr int kCsvFilter = 1;
+
 // A font one step larger or smaller, in pixels or points as the font is measured; a
 // size of one is not lowered.
 QFont ResizedFont(QFont font, int step) {
@@ -58,11 +62,18 @@ void TZVDataAnalystForm::SaveBtnClick() {
 }
 
 void TZVDataAnalystForm::ExportBtnClick() {
+  // "Html Files(*.htm)|*.htm|Comma delimited files(*.csv)|*.csv|Text Files(*.txt)|*.txt"
   SaveChoice choice = AskSavePath(this, "ExportDialog", "Export",
-                                  "Comma delimited files(*.csv) (*.csv);;Text Files(*.txt) (*.txt)", "txt");
+                                  "Html Files(*.htm) (*.htm);;Comma delimited files(*.csv) (*.csv);;"
+                                  "Text Files(*.txt) (*.txt)",
+                                  "txt");
   if (choice.path.isEmpty()) return;
+  if (choice.filterIndex == kHtmlFilter) {
+    ExportHtmlReport(choice.path);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (choice.filterIndex == 0) {
+  if (choice.filterIndex == kCsvFilter) {
     ExportPacketsCsv(choice.path.toStdString(), model_->Packets());
   } else {
     ExportPacketsText(choice.path.toStdString(), model_->Packets());

@@ -17,6 +17,7 @@
 #include "analysis/analysis_images.h"
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
+#include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "widgets/hex_editor.h"
 
@@ -177,11 +178,8 @@ void TZVDataAnalystForm::CreatePages() {
   packetLayout->addWidget(PacketToolBar);
   packetLayout->addWidget(outerSplitter_, 1);
   pages_->addWidget(packetPage);
-  for (size_t page = 1; page < std::size(kPageNames); ++page) {
-    auto* statisticsPage = new QWidget(pages_);
-    statisticsPage->setObjectName(kPageNames[page]);
-    pages_->addWidget(statisticsPage);
-  }
+  statisticsPages_ = std::make_unique<TStatisticsPages>(pages_);
+  for (int page = 1; page < pages_->count(); ++page) pages_->widget(page)->setObjectName(kPageNames[page]);
 
   TabSet1 = new QTabBar(this);
   TabSet1->setObjectName("TabSet1");

@@ -8,6 +8,7 @@
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
+#include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "app/shell_services.h"
 #include "engine/analysis_context.h"
@@ -71,6 +72,7 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   // rest of this handler) still fits in the slice.
   qint64 lastPublished = 0;
   qint64 publishCost = 0;
+  if (IsLive()) localAddresses_ = CollectLocalHardwareAddresses();
   do {
     if (shell != nullptr && shell->Memory().LimitReached() && !paused_) SetPaused(true);
     const DWORD length = packet->Header.CapturedLength;  // the packet may be released by ProcessPacket
@@ -88,6 +90,7 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   } while (slice.elapsed() + publishCost + kSliceMarginMs < kProcessSliceMs &&
            (packet = TakeNextPacket()) != nullptr);
   model_->PublishRows();
+  statisticsPages_->RefreshAfterBatch();
   if (shell != nullptr) shell->RefreshMemoryText();
 }
 
@@ -101,7 +104,12 @@ bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
   PACKET_ANALYST_CONTEXT context;
   ZV_PACKET_SUMMARY summary;
   int status = PsClassifyPacket(packet, &context, inView, inView ? &summary : nullptr);
-  if (status == PS_PACKET_DROPPED || paused_) {
+  if (status == PS_PACKET_DROPPED) {
+    PsDereferencePacket(packet);
+    return false;
+  }
+  statisticsPages_->Count(context, IsLive() ? &localAddresses_ : nullptr);
+  if (paused_) {
     PsDereferencePacket(packet);
     return false;
   }
@@ -118,6 +126,7 @@ void TZVDataAnalystForm::SetPaused(bool paused) {
 }
 
 void TZVDataAnalystForm::Timer1Timer() {
+  if (IsLive()) statisticsPages_->UpdateRates();
   if (ShellServices* shell = MainWindowServices()) shell->ShowPacketCount(static_cast<int>(model_->Packets().size()));
 }
 

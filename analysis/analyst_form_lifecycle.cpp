@@ -8,6 +8,7 @@
 
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
+#include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "app/shell_services.h"
 #include "app/window_layout.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/capture_file_reader.h"
+#include "engine/local_hardware_addresses.h"
 #include "sdk/zvsdk.h"
 
 class PacketListModel;
@@ -32,6 +33,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataStringGrid;
+class TStatisticsPages;
 class THexEditor;
 
 class TZVDataAnalystForm : public QWidget {
@@ -73,6 +75,9 @@ class TZVDataAnalystForm : public QWidget {
   // and back into it (when it closes).
   void ApplyWindowSettings(QMdiSubWindow* frame);
   void StoreWindowSettings();
+
+  // The HTML report: asks for its sections, then writes it with the chart pictures beside it.
+  void ExportHtmlReport(const QString& path);
 
   void SelectFieldBytes(const ZV_PACKET_FIELD_NODE* field);
   void SelectFieldAt(qsizetype position);
@@ -159,6 +164,8 @@ class TZVDataAnalystForm : public QWidget {
   QAction* Search1 = nullptr;
   QAction* SearchNext1 = nullptr;
   QStackedWidget* pages_ = nullptr;
+  std::unique_ptr<TStatisticsPages> statisticsPages_;
+  LocalHardwareAddresses localAddresses_;  // while live: what makes a frame outbound or inbound
   QTabBar* TabSet1 = nullptr;
   QTimer* ProcessTimer = nullptr;
   QTimer* Timer1 = nullptr;

@@ -186,7 +186,7 @@ TEST_F(CaptureFileWindowTest, ExportWritesCsvOrTextAsTheChosenFilterSays) {
   ASSERT_EQ(SaveCaptureData(path, packets_), PS_SUCCESS);
   TZVDataAnalystForm* window = OpenFile(path);
 
-  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.csv")), 0);
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.csv")), 1);
   QTest::mouseClick(Find<QToolButton>(window, "ExportBtn"), Qt::LeftButton);
   const std::string csv = ReadText(ScratchPath("packets.csv"));
   EXPECT_EQ(csv.rfind("No,Source Address,Destination Address,Length,Summary,Protocol,Time\r\n", 0), 0u);
@@ -195,7 +195,7 @@ TEST_F(CaptureFileWindowTest, ExportWritesCsvOrTextAsTheChosenFilterSays) {
             std::string::npos);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
 
-  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.txt")), 1);
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("packets.txt")), 2);
   window->ExportBtnClick();
   const std::string text = ReadText(ScratchPath("packets.txt"));
   EXPECT_EQ(text.rfind("========================= Packet 0 =========================\r\n", 0), 0u);

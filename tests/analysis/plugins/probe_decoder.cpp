@@ -4,6 +4,9 @@
 //   "Probe Payload"  bytes 14-    (only when the type is 0xBEEF) First Byte 14,
 //                                 Marker (no length) at 15, Whole Payload 14-
 // Type 0xDEAD analyses but cannot be summarised. Shorter frames are refused.
+// Every frame reports its hardware addresses (link payload: the bytes after the header);
+// a type 0x0800 frame of at least 22 bytes reports the IPv4 source at bytes 14-17 and
+// destination at 18-21 (network payload: the bytes after them).
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +15,8 @@
 namespace {
 
 constexpr DWORD kHeaderBytes = 14;
+constexpr DWORD kIpHeaderEnd = 22;
+constexpr unsigned kIpType = 0x0800;
 constexpr unsigned kPayloadType = 0xBEEF;
 constexpr unsigned kUnsummarisableType = 0xDEAD;
 
@@ -39,6 +44,14 @@ int Analyze(PROTOCOL_HANDLE, void*, const BYTE* data, DWORD length, void** conte
   *context = frame;
   g_host->PsAddProtocolPath(g_ethernet, kHeaderBytes);
   if (TypeOf(*frame) == kPayloadType) g_host->PsAddProtocolPath(g_payload, length - kHeaderBytes);
+  g_host->PsSetMacAddresses(g_ethernet, data + 6, data, length - kHeaderBytes);
+  if (TypeOf(*frame) == kIpType && length >= kIpHeaderEnd) {
+    DWORD source = 0;
+    DWORD destination = 0;
+    std::memcpy(&source, data + kHeaderBytes, sizeof source);
+    std::memcpy(&destination, data + kHeaderBytes + 4, sizeof destination);
+    g_host->PsSetIpAddresses(g_ethernet, source, destination, length - kIpHeaderEnd);
+  }
   return PS_SUCCESS;
 }
 

@@ -1,0 +1,88 @@
+#include "analysis/statistics_page_controls.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "analysis/chart_save_dialog.h"
+#include "widgets/zv_chart.h"
+
+namespace {
+
+struct KindButton {
+  ChartKind kind;
+  const char* suffix;
+  const char* caption;
+};
+
+constexpr KindButton kKindButtons[] = {{ChartKind::Pie, "PieBtn", "Pie"},
+                                       {ChartKind::Bar, "BarBtn", "Bar"},
+                                       {ChartKind::Donut, "DonutBtn", "Donut"},
+                                       {ChartKind::HorizontalBar, "HBarBtn", "Horizontal Bar"},
+                                       {ChartKind::Pyramid, "PyramidBtn", "Pyramid"}};
+
+const KindButton& KindButtonOf(ChartKind kind) {
+  for (const KindButton& button : kKindButtons) {
+    if (button.kind == kind) return button;
+  }
+  return kKindButtons[0];
+}
+
+}  // namespace
+
+QBoxLayout* AddButtonGroup(QBoxLayout* row) {
+  auto* group = new QGroupBox(row->parentWidget());
+  auto* layout = new QHBoxLayout(group);
+  layout->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(group);
+  return layout;
+}
+
+QRadioButton* AddRadioButton(QBoxLayout* row, const QString& name, const char* caption) {
+  auto* button = new QRadioButton(caption, row->parentWidget());
+  button->setObjectName(name);
+  row->addWidget(button);
+  return button;
+}
+
+QPushButton* AddToggleButton(QBoxLayout* row, const QString& name, const char* caption) {
+  auto* button = new QPushButton(caption, row->parentWidget());
+  button->setObjectName(name);
+  button->setCheckable(true);
+  row->addWidget(button);
+  return button;
+}
+
+void AddChartKindButtons(QBoxLayout* row, const char* prefix, TZVChart* chart, std::initializer_list<ChartKind> kinds) {
+  QBoxLayout* group = AddButtonGroup(row);
+  for (ChartKind kind : kinds) {
+    const KindButton& kindButton = KindButtonOf(kind);
+    QRadioButton* button = AddRadioButton(group, QString(prefix) + kindButton.suffix, kindButton.caption);
+    button->setChecked(chart->Kind() == kind);
+    QObject::connect(button, &QRadioButton::toggled, chart, [chart, kind](bool checked) {
+      if (checked) chart->SetKind(kind);
+    });
+  }
+}
+
+void AddSaveChartButton(QBoxLayout* row, const char* prefix, TZVChart* chart) {
+  auto* button = new QPushButton("Save chart", row->parentWidget());
+  button->setObjectName(QString(prefix) + "SaveChartBtn");
+  row->addWidget(button);
+  QObject::connect(button, &QPushButton::clicked, chart, [chart] { SaveChartWithDialog(chart->window(), *chart); });
+}
+
+QBoxLayout* LayOutPage(QWidget* page, QWidget* list, QWidget* chart) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* tools = new QHBoxLayout;
+  layout->addLayout(tools);
+  auto* splitter = new QSplitter(page);
+  splitter->addWidget(list);
+  if (chart != nullptr) splitter->addWidget(chart);
+  layout->addWidget(splitter, 1);
+  return tools;
+}
