@@ -1,7 +1,9 @@
 // The statistics pages of the analysis window: what a capture file and a live capture
 // fill in, which stations start in the chart and which add up in "Other", the unit,
 // direction, alias and kind buttons, sorting by a header click, and counting while paused.
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -16,6 +18,7 @@
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/support/test_files.h"
+#include "widgets/rate_graph.h"
 #include "widgets/zv_chart.h"
 
 namespace zv::test {
@@ -104,6 +107,8 @@ TEST_F(StatisticsPagesTest, ACaptureFileFillsTheStationAndProtocolPagesButNotGen
   for (int column = 1; column <= 4; ++column) EXPECT_EQ(Column(general, column), QStringList({"0", "0"}));
   for (const auto& [label, value] : Points(Chart(window, "GenChart"))) EXPECT_EQ(value, 0) << label.toStdString();
   EXPECT_EQ(Chart(window, "GenChart")->PointCount(), 3);
+  EXPECT_EQ(Find<QGroupBox>(window, "PacketRateBox")->title(), "Packets per sec. Gradient: 10,000");
+  EXPECT_TRUE(Find<TRateGraph>(window, "ByteRateGraph")->History().empty());
   QTreeWidget* size = List(window, "SizeListView");
   EXPECT_EQ(Column(size, 0), QStringList({"< 64", "64 - 127", "128 - 255", "256 - 511", "512 - 1023", "> 1023"}));
   EXPECT_EQ(Column(size, 4), QStringList(6, "0"));
@@ -230,32 +235,67 @@ TEST_F(StatisticsPagesTest, ProtocolRowsStartCheckedAndTheUnitButtonChangesTheir
   EXPECT_EQ(this->Points(chart), (Points{{"PAYLOAD", 1}}));
 }
 
-TEST_F(StatisticsPagesTest, ALiveWindowCountsSizesAndDirectionsAndShowsThemEachSecond) {
+TEST_F(StatisticsPagesTest, ALiveWindowCountsFrameSizesByClassAndDirection) {
   TZVDataAnalystForm* window = OpenWindow();
   ASSERT_TRUE(window->StartLiveCapture());
   Deliver(window, {ProbeFrame(kPlainType, 63), ProbeFrame(kPlainType, 64), ProbeFrame(kPlainType, 1024)});
   QTreeWidget* size = List(window, "SizeListView");
   EXPECT_EQ(Column(size, 4), QStringList({"1", "1", "0", "0", "0", "1"}));
   EXPECT_EQ(Column(size, 3), QStringList({"1", "1", "0", "0", "0", "1"}));  // no open adapter: pass-through
+  TZVChart* chart = Chart(window, "SizeChart");
   Click(window, "SizeInBtn");
-  EXPECT_EQ(Chart(window, "SizeChart")->PointValue(0), 0);
+  EXPECT_EQ(chart->PointValue(0), 0);
   Click(window, "SizeAllBtn");
-  EXPECT_EQ(Chart(window, "SizeChart")->PointValue(0), 1);
+  EXPECT_EQ(chart->PointValue(0), 1);
+
+  using Points = std::map<QString, double>;
+  Row(size, "< 64")->setCheckState(0, Qt::Unchecked);
+  Row(size, "> 1023")->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(this->Points(chart), (Points{{"64 - 127", 1}, {"128 - 255", 0}, {"256 - 511", 0}, {"512 - 1023", 0}}));
+  Click(window, "SizeOtherBtn");
+  EXPECT_EQ(this->Points(chart)["Other"], 2);
+  Row(size, "64 - 127")->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(this->Points(chart)["Other"], 3);
+  EXPECT_EQ(this->Points(chart).count("64 - 127"), 0u);
+  Click(window, "SizeOtherBtn");
+  EXPECT_EQ(this->Points(chart).count("Other"), 0u);
+  window->StopLiveCapture();
+}
+
+TEST_F(StatisticsPagesTest, ALiveWindowShowsDirectionsAndRatesOnceASecond) {
+  TZVDataAnalystForm* window = OpenWindow();
+  ASSERT_TRUE(window->StartLiveCapture());
+  Deliver(window, {ProbeFrame(kPlainType, 63), ProbeFrame(kPlainType, 64), ProbeFrame(kPlainType, 1024)});
+  QTreeWidget* general = List(window, "GenListView");
+  EXPECT_EQ(general->topLevelItem(0)->text(3), "0");  // not before the second ends
 
   window->Timer1Timer();
-  QTreeWidget* general = List(window, "GenListView");
-  EXPECT_EQ(general->topLevelItem(0)->text(3), "3");
-  EXPECT_EQ(general->topLevelItem(1)->text(3), "1,151");
-  EXPECT_EQ(general->topLevelItem(1)->text(4), "1,151");
+  EXPECT_EQ(Column(general, 3), QStringList({"3", "1,151"}));
+  EXPECT_EQ(Column(general, 4), QStringList({"3", "1,151"}));
   TZVChart* chart = Chart(window, "GenChart");
   EXPECT_EQ(chart->PointLabel(2), "Passthru");
   EXPECT_EQ(chart->PointValue(2), 1151);
   Click(window, "GenPacketBtn");
   EXPECT_EQ(chart->PointValue(2), 3);
-  auto* packetRate = Find<QWidget>(window, "PacketRateBox");
+  auto* packetRate = Find<QGroupBox>(window, "PacketRateBox");
+  EXPECT_EQ(packetRate->title(), "Packets per sec. Gradient: 3");  // a new maximum: 3 * 100 / 80
   // Starting the capture ended an empty first second.
   EXPECT_EQ(packetRate->toolTip(), "Packets per sec. Max: 3 Average: 1");
+  EXPECT_EQ(Find<QGroupBox>(window, "ByteRateBox")->toolTip(), "Bytes per sec. Max: 1,151 Average: 575");
+  EXPECT_EQ(Find<TRateGraph>(window, "PacketRateGraph")->History().back(), 3u);
   window->StopLiveCapture();
+}
+
+TEST_F(StatisticsPagesTest, SaveChartButtonsWriteTheirPageChart) {
+  TZVDataAnalystForm* window = OpenWindow();
+  Deliver(window, {IpFrame({10, 0, 0, 1}, {9, 0, 0, 1}, 100)});
+  for (const char* prefix : {"Mac", "IP", "Prot"}) {
+    const std::string path = ScratchPath(std::string(prefix) + ".jpg");
+    AnswerNextFileDialog("SaveChartDialog", QString::fromStdString(path), 0);
+    Click(window, (std::string(prefix) + "SaveChartBtn").c_str());
+    const QImage picture(QString::fromStdString(path));
+    EXPECT_EQ(picture.size(), Chart(window, (std::string(prefix) + "Chart").c_str())->size()) << prefix;
+  }
 }
 
 TEST_F(StatisticsPagesTest, APausedWindowStillCountsWhatItDoesNotList) {
