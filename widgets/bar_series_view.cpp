@@ -25,14 +25,18 @@ BarSeriesView::BarSeriesView(QChart* chart, const ChartPoints& points, bool hori
   categoryAxis_->setLabelsVisible(false);
   categoryAxis_->setGridLineVisible(false);
   valueAxis_->setLabelFormat("%.10g");
-  chart_->addSeries(series_);
   chart_->addAxis(categoryAxis_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart_->addAxis(valueAxis_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-  series_->attachAxis(categoryAxis_);
-  series_->attachAxis(valueAxis_);
+  Attach();
   chart_->legend()->setAlignment(Qt::AlignRight);
   chart_->legend()->show();
   SetMarks(points, ChartTotal(points));
+}
+
+void BarSeriesView::Attach() {
+  chart_->addSeries(series_);
+  series_->attachAxis(categoryAxis_);
+  series_->attachAxis(valueAxis_);
 }
 
 BarSeriesView::~BarSeriesView() {
@@ -49,8 +53,13 @@ void BarSeriesView::Append(const ChartPoint& point) {
   set->append(point.value);
   set->setColor(point.color);
   set->setBorderColor(point.color.darker());
+  // Qt Charts does not lay out a set added to a series on show: it would draw the bars
+  // over each other. The series is taken off the chart for the change.
+  const bool shown = series_->chart() != nullptr;
+  if (shown) chart_->removeSeries(series_);
   series_->append(set);
   sets_.push_back(set);
+  if (shown) Attach();
 }
 
 void BarSeriesView::SetValue(int index, double value) { sets_[static_cast<size_t>(index)]->replace(0, value); }

@@ -23,6 +23,8 @@ class BarSeriesView : public ChartSeriesView {
   void SetMarks(const ChartPoints& points, double total) override;
 
  private:
+  void Attach();  // the series on the chart, on both axes
+
   QChart* chart_;
   QAbstractBarSeries* series_;
   QBarCategoryAxis* categoryAxis_;

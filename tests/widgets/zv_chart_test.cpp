@@ -210,4 +210,23 @@ TEST(ChartPictureTest, AChartNeverShownStillDrawsItsPoints) {
   }
 }
 
+// A point added to a bar chart on show gets a bar of its own beside the others (its
+// colour covers far more than the legend marker).
+TEST_F(ChartTest, BarsAddedWhileShownStandBesideTheOthers) {
+  for (ChartKind kind : {ChartKind::Bar, ChartKind::HorizontalBar}) {
+    chart_.Clear();
+    chart_.SetKind(kind);
+    chart_.AddPoint("TCP", 10);
+    zv::test::ProcessEvents(50);
+    chart_.AddPoint("UDP", 8);
+    zv::test::ProcessEvents(50);
+    const QImage shown = chart_.grab().toImage();
+    int covered = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) covered += shown.pixelColor(x, y).rgb() == chart_.PointColor(1).rgb();
+    }
+    EXPECT_GT(covered, 1000) << "kind " << static_cast<int>(kind);
+  }
+}
+
 }  // namespace
