@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kColumnWidth = 100;
+constexpr int kCaptionColumnWidth = 160;  // room for an address with its alias
+constexpr int kColumnWidth = 90;
 
 }  // namespace
 
@@ -41,7 +42,9 @@ TStatisticsList::TStatisticsList(QWidget* parent, const char* name, const std::v
   for (const char* caption : captions) labels << caption;
   setColumnCount(static_cast<int>(labels.size()));
   setHeaderLabels(labels);
-  for (int column = 0; column < columnCount(); ++column) setColumnWidth(column, kColumnWidth);
+  for (int column = 0; column < columnCount(); ++column) {
+    setColumnWidth(column, column == 0 ? kCaptionColumnWidth : kColumnWidth);
+  }
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(true);
   header()->setSortIndicator(-1, Qt::AscendingOrder);

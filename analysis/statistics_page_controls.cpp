@@ -12,6 +12,11 @@
 
 namespace {
 
+constexpr int kListWidth = 500;
+constexpr int kChartWidth = 450;
+constexpr int kChartMinimumWidth = 300;
+constexpr int kChartMinimumHeight = 200;
+
 struct KindButton {
   ChartKind kind;
   const char* suffix;
@@ -81,8 +86,13 @@ QBoxLayout* LayOutPage(QWidget* page, QWidget* list, QWidget* chart) {
   auto* tools = new QHBoxLayout;
   layout->addLayout(tools);
   auto* splitter = new QSplitter(page);
+  splitter->setChildrenCollapsible(false);
   splitter->addWidget(list);
-  if (chart != nullptr) splitter->addWidget(chart);
+  if (chart != nullptr) {
+    chart->setMinimumSize(kChartMinimumWidth, kChartMinimumHeight);
+    splitter->addWidget(chart);
+    splitter->setSizes({kListWidth, kChartWidth});
+  }
   layout->addWidget(splitter, 1);
   return tools;
 }
