@@ -1,7 +1,8 @@
 // The analysis window: one per live capture and one per opened capture file. Packets
 // reach it through its incoming queue (from the capture thread, or read from a file),
 // are run through the capture-time pass on the window's timer and listed; the packet
-// page shows the list, the decode tree and the hex view of the selected packet.
+// page shows the list, the decode tree and the hex view of the selected packet; the
+// statistics pages behind the other tabs count every packet the window keeps.
 #pragma once
 
 #include <QHash>
@@ -63,7 +64,8 @@ class TZVDataAnalystForm : public QWidget {
   int OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet);
   // Packets waiting in the incoming queue (a file being read counts as IsLoading).
   size_t QueuedPackets();
-  // The intake of one packet taken from the queue; true when it was listed.
+  // The intake of one packet taken from the queue; true when it was listed. A packet the
+  // decoders keep is counted in the statistics, listed or (while paused) not.
   bool ProcessPacket(ZV_CATPURE_DATA_PACKET* packet);
 
   bool IsPaused() const { return paused_; }
