@@ -200,6 +200,16 @@ TEST_F(StatisticsPagesTest, AHeaderClickSortsAscendingAndASecondClickReverses) {
   EXPECT_EQ(Column(traffic, 0), QStringList({"10.0.0.1", "9.0.0.1"}));
 }
 
+TEST_F(StatisticsPagesTest, HardwareAddressesSortByTheirLastBytesFirst) {
+  const HardwareAddress low = {3, 0, 0, 0, 0, 0x0A};
+  TZVDataAnalystForm* window = OpenWindow();
+  Deliver(window, {FrameBetween(kStationB, low, 60)});
+  ShowPage(window, 4);
+  QTreeWidget* mac = List(window, "MacListView");
+  ClickHeader(mac, 0);
+  EXPECT_EQ(Column(mac, 0), QStringList({"03:00:00:00:00:0A", "02:00:00:00:00:0B"}));
+}
+
 TEST_F(StatisticsPagesTest, KindButtonsSwitchTheirChart) {
   TZVDataAnalystForm* window = OpenWindow();
   struct Case {
