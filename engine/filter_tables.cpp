@@ -2,33 +2,24 @@
 
 #include <algorithm>
 
+#include "engine/protocol_query.h"
 #include "engine/protocol_registry.h"
-
-namespace {
-
-int Query(PROTOCOL_HANDLE protocol, DWORD code, const void* in, DWORD inLength, void* out, DWORD outLength,
-          DWORD* used) {
-  DWORD ignored = 0;
-  return protocol->QueryHandler(nullptr, code, in, inLength, out, outLength, used != nullptr ? used : &ignored);
-}
-
-}  // namespace
 
 PROTOCOL_HANDLE FindFilterProtocol(const char* name) {
   PROTOCOL_HANDLE protocol = nullptr;
   if (PsFindProtocol(&protocol, name) != PS_SUCCESS || protocol->QueryHandler == nullptr) return nullptr;
-  return Query(protocol, PA_QUERY_RESERVED, nullptr, 0, nullptr, 0, nullptr) == PS_SUCCESS ? protocol : nullptr;
+  return QueryProtocol(protocol, PA_QUERY_RESERVED, nullptr, 0, nullptr, 0, nullptr) == PS_SUCCESS ? protocol : nullptr;
 }
 
 bool GetFilterTable(PROTOCOL_HANDLE protocol, std::vector<ZV_ETHERNET_FILTER>& entries) {
   entries.clear();
   DWORD size = 0;
-  if (Query(protocol, PA_QUERY_GET_FILTER_TABLE, nullptr, 0, nullptr, 0, &size) != PS_SUCCESS) return false;
+  if (QueryProtocol(protocol, PA_QUERY_GET_FILTER_TABLE, nullptr, 0, nullptr, 0, &size) != PS_SUCCESS) return false;
   entries.resize(size / sizeof(ZV_ETHERNET_FILTER));
   if (entries.empty()) return true;
   DWORD room = static_cast<DWORD>(entries.size() * sizeof(ZV_ETHERNET_FILTER));
   DWORD used = 0;
-  if (Query(protocol, PA_QUERY_GET_FILTER_TABLE, nullptr, 0, entries.data(), room, &used) != PS_SUCCESS) {
+  if (QueryProtocol(protocol, PA_QUERY_GET_FILTER_TABLE, nullptr, 0, entries.data(), room, &used) != PS_SUCCESS) {
     entries.clear();
     return false;
   }
@@ -40,16 +31,18 @@ int SetFilterTable(PROTOCOL_HANDLE protocol, const std::vector<ZV_ETHERNET_FILTE
   static const ZV_ETHERNET_FILTER kNoEntry{};
   const void* in = entries.empty() ? &kNoEntry : static_cast<const void*>(entries.data());
   DWORD inLength = static_cast<DWORD>(entries.size() * sizeof(ZV_ETHERNET_FILTER));
-  return Query(protocol, PA_QUERY_SET_FILTER_TABLE, in, inLength, nullptr, 0, nullptr);
+  return QueryProtocol(protocol, PA_QUERY_SET_FILTER_TABLE, in, inLength, nullptr, 0, nullptr);
 }
 
 bool GetFilterEnable(PROTOCOL_HANDLE protocol, DWORD* enabled) {
   DWORD value = 0;
-  if (Query(protocol, PA_QUERY_GET_FILTER_ENABLE, nullptr, 0, &value, sizeof value, nullptr) != PS_SUCCESS) return false;
+  if (QueryProtocol(protocol, PA_QUERY_GET_FILTER_ENABLE, nullptr, 0, &value, sizeof value, nullptr) != PS_SUCCESS) {
+    return false;
+  }
   *enabled = value;
   return true;
 }
 
 int SetFilterEnable(PROTOCOL_HANDLE protocol, DWORD enabled) {
-  return Query(protocol, PA_QUERY_SET_FILTER_ENABLE, &enabled, sizeof enabled, nullptr, 0, nullptr);
+  return QueryProtocol(protocol, PA_QUERY_SET_FILTER_ENABLE, &enabled, sizeof enabled, nullptr, 0, nullptr);
 }
