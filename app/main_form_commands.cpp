@@ -12,6 +12,7 @@
 #include "app/zelvoran_main_form.h"
 #include "engine/memory_limit.h"
 #include "generator/packet_generator_form.h"
+#include "profiles/addr_book_form.h"
 
 void TZelvoranMainForm::Open1Click() {
   QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");
@@ -45,6 +46,11 @@ void TZelvoranMainForm::HomePage1Click() { QDesktopServices::openUrl(QUrl(kHomeP
 void TZelvoranMainForm::About2Click() {
   TAboutBox about(this);
   about.exec();
+}
+
+void TZelvoranMainForm::AddressBook1Click() {
+  TAddrBookForm addressBook(TAddrBookForm::Mode::Normal, this);
+  addressBook.exec();
 }
 
 TPacketGeneratorForm* TZelvoranMainForm::PacketGeneratorWindow() const {

@@ -55,7 +55,7 @@ void TZelvoranMainForm::CreateMenus() {
 
   QMenu* tools = bar->addMenu("Tools");
   tools->setObjectName("Tools1");
-  AddMenuItem(tools, "AddressBook1", "Address Book", 4, nullptr);
+  AddMenuItem(tools, "AddressBook1", "Address Book", 4, &TZelvoranMainForm::AddressBook1Click);
   AddMenuItem(tools, "PktGenMenuItem", "Packet Generator", kNoImage, &TZelvoranMainForm::PktGenMenuItemClick);
 
   QMenu* about = bar->addMenu("About");

@@ -60,6 +60,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void SomeAdvise1Click();
   void HomePage1Click();
   void About2Click();
+  void AddressBook1Click();
   void PktGenMenuItemClick();
   void OptListComboBoxSelect(int index);
   void MemorySettingBtnClick();

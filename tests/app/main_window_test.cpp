@@ -230,7 +230,7 @@ TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
   const Case cases[] = {
       {"Open1", "Open ...", true},          {"CaptureSelectAdapter", "Select Adapter ...", true},
       {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", false},
-      {"OptionsMenuItem", "Options ...", false}, {"AddressBook1", "Address Book", false},
+      {"OptionsMenuItem", "Options ...", false}, {"AddressBook1", "Address Book", true},
       {"PktGenMenuItem", "Packet Generator", true}, {"About2", "About", true},
   };
   for (const Case& c : cases) {
