@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/engine_state.h"
 #include "engine/file_checksum.h"
+#include "engine/file_reader.h"
 #include "platform/network_info.h"
 #include "platform/program_files.h"
 #include "sdk/text_copy.h"
@@ -95,11 +94,11 @@ bool DecodeAddressBookFile(const std::vector<BYTE>& bytes, std::vector<ZV_NETWOR
 }
 
 int LoadAddressBook(const std::string& fileName, const std::string& directory) {
-  std::ifstream in(FilePath(fileName, directory), std::ios::binary);
-  if (!in) return PS_FAILURE;
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<BYTE> bytes;
   std::vector<ZV_NETWORK_ADDRESS> entries;
-  if (!DecodeAddressBookFile(bytes, entries)) return PS_FAILURE;
+  if (!ReadWholeFile(FilePath(fileName, directory), &bytes) || !DecodeAddressBookFile(bytes, entries)) {
+    return PS_FAILURE;
+  }
   Book() = std::move(entries);
   return PS_SUCCESS;
 }

@@ -86,3 +86,10 @@ bool BufferedFileReader::Seek(uint64_t offset) {
   begin_ = end_ = 0;
   return true;
 }
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
+  BufferedFileReader reader;
+  if (reader.Open(path) != BufferedFileReader::OpenResult::Opened) return false;
+  bytes->resize(reader.Size());
+  return bytes->empty() || reader.Read(bytes->data(), bytes->size());
+}

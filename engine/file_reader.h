@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The whole of a regular file; false when it cannot be opened or read, or is no regular
+// file (a directory of that name reads as no file at all).
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes);
+
 class BufferedFileReader {
  public:
   BufferedFileReader() = default;

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/factory_profile.h"
 #include "engine/profile_file.h"
+#include "engine/file_reader.h"
 #include "engine/profile_format.h"
 #include "engine/profile_list.h"
 #include "engine/profile_name.h"

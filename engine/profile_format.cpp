@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/byte_stream.h"
 #include "engine/engine_state.h"
@@ -70,13 +68,6 @@ bool IsProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
 bool IsLoadableProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header) {
   return IsProfileFile(file, header) && header->Version == kProfileVersion &&
          header->Revision < kProfileRevisionLimit;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 std::string ProfileFilePath(const std::string& fileName, const std::string& directory) {

@@ -55,7 +55,5 @@ bool IsProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header);
 // The checks made before a profile is loaded: the above, version 1 and a revision below 6.
 bool IsLoadableProfileFile(const std::vector<BYTE>& file, PROFILE_HEADER* header);
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes);
 // directory + "/" + fileName; an empty directory means the program data directory.
 std::string ProfileFilePath(const std::string& fileName, const std::string& directory);

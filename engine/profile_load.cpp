@@ -5,6 +5,7 @@
 #include "engine/byte_stream.h"
 #include "engine/filter_tables.h"
 #include "engine/profile_file.h"
+#include "engine/file_reader.h"
 #include "engine/profile_format.h"
 #include "engine/profile_sections.h"
 #include "engine/protocol_enable.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/byte_stream.h"
+#include "engine/file_reader.h"
 #include "engine/profile_format.h"
 #include "platform/program_files.h"
 #include "sdk/text_copy.h"

@@ -129,6 +129,13 @@ TEST(AddressBookFile, DamagedFileAtStartupLeavesOnlySystemEntries) {
   EXPECT_EQ(zv::test::ReadBytes(DataDirectory() + "/AddrBox.dat"), bytes) << "the damaged file is not touched";
 }
 
+TEST(AddressBookFile, ADirectoryInPlaceOfTheFileIsTreatedAsNoFile) {
+  std::filesystem::create_directories(DataDirectory() + "/AddrBox.dat");
+  ASSERT_EQ(PsInitialize(), PS_SUCCESS);
+  EXPECT_EQ(AddressBook().size(), zv::platform::LocalIPv4Addresses().size() + 2);
+  EXPECT_EQ(LoadAddressBook("AddrBox.dat", ""), PS_FAILURE);
+}
+
 TEST(AddressBookFile, UnterminatedNamesAreCutInsideTheirFields) {
   std::vector<ZV_NETWORK_ADDRESS> book = TwoUserEntries();
   std::memset(book[0].Name, 'N', sizeof book[0].Name);

@@ -278,6 +278,9 @@ TEST_F(ProfileFile, NameOperationsOnFilesThatAreNoProfiles) {
   EXPECT_EQ(name, "unchanged");
   EXPECT_EQ(LoadProfile("text.zvo", ScratchDirectory()), PS_FAILURE);
   EXPECT_EQ(LoadProfile("missing.zvo", ScratchDirectory()), PS_FAILURE);
+  std::filesystem::create_directory(ScratchPath("folder.zvo"));  // reads as no file, never throws
+  EXPECT_EQ(LoadProfile("folder.zvo", ScratchDirectory()), PS_FAILURE);
+  EXPECT_EQ(ReadProfileName(ScratchPath("folder.zvo"), &name), PS_CANNOT_OPEN_DATA_FILE);
 }
 
 TEST_F(ProfileFile, ANameBlockOffsetOutsideTheFileIsRefused) {
