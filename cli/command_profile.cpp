@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/profile_printer.h"
 #include "engine/factory_profile.h"
+#include "engine/file_reader.h"
 #include "engine/profile_format.h"
 #include "platform/program_files.h"
 

@@ -43,6 +43,7 @@ HardwareAddressEdit::HardwareAddressEdit(QWidget* parent) : QLineEdit(parent) {
   setFont(QFont("Courier New"));
   setMaxLength(kTextLength);
   setText("00:00:00:00:00:00");
+  setCursorPosition(0);
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);
 }
@@ -61,6 +62,7 @@ std::array<BYTE, 6> HardwareAddressEdit::Address() const {
 
 void HardwareAddressEdit::SetAddress(const BYTE* address) {
   setText(QString::fromStdString(FormatHardwareAddress(address)));
+  setCursorPosition(0);
 }
 
 void HardwareAddressEdit::TypeDigit(QChar digit) {

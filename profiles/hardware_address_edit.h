@@ -13,7 +13,7 @@ class HardwareAddressEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  // Starts at "00:00:00:00:00:00".
+  // Starts at "00:00:00:00:00:00" with the caret in front.
   explicit HardwareAddressEdit(QWidget* parent = nullptr);
 
   // The six bytes of the pairs at 0, 3, 6, 9, 12 and 15; a character that is not a

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -222,6 +224,21 @@ TEST_F(MainWindowPartsTest, AboutShowsTheAboutBoxModally) {
   });
   Find<QAction>(form_.get(), "About2")->trigger();
   EXPECT_EQ(title, "About");
+}
+
+TEST_F(MainWindowPartsTest, AddressBookOpensTheAddressBookWindowWithItsCloseButton) {
+  StartProgram();
+  bool closeOnly = false;
+  int rows = -1;
+  OnNextModalDialog("TAddrBookForm", [&](QWidget* dialog) {
+    closeOnly = Find<QPushButton>(dialog, "CloseBtn")->isVisible() && !Find<QPushButton>(dialog, "OKBtn")->isVisible();
+    rows = Find<QTableWidget>(dialog, "AddrListView")->rowCount();
+    Find<QPushButton>(dialog, "CloseBtn")->click();
+  });
+  Find<QAction>(form_.get(), "AddressBook1")->trigger();
+  EXPECT_TRUE(closeOnly);
+  EXPECT_GE(rows, 2) << "the any entries at least";
+  EXPECT_EQ(form_->findChild<QDialog*>("TAddrBookForm"), nullptr) << "the window is destroyed once closed";
 }
 
 TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
