@@ -110,7 +110,8 @@ void AddressFilterForm::SetFilter(const ZV_ETHERNET_FILTER& filter) {
   filter_ = filter;
   Station1Edit->setText(StationText(filter_.Station1));
   Station2Edit->setText(StationText(filter_.Station2));
-  if (filter_.Direction >= 0 && filter_.Direction < DirComboBox->count()) DirComboBox->setCurrentIndex(filter_.Direction);
+  LONG direction = filter_.Direction;
+  if (direction >= 0 && direction < DirComboBox->count()) DirComboBox->setCurrentIndex(direction);
   (filter_.Mode == 0 ? IncludeRadioBtn : ExcludeRadioBtn)->setChecked(true);
   if (TypeComboBox->count() > 0) {
     ShowType(filter_.FilterType, filter_.FilterType == 0 ? QString("Any(0)") : kind_.typeText(filter_.FilterType));
