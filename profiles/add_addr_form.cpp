@@ -20,6 +20,7 @@ namespace {
 // Positions of the type box's items.
 constexpr int kEthernetItem = 0;
 constexpr int kIpItem = 1;
+constexpr int kDescriptionLines = 5;
 
 int TypeItem(DWORD addressType) {
   if (addressType == ZV_ADDRESS_MAC) return kEthernetItem;
@@ -50,6 +51,7 @@ TAddAddrForm::TAddAddrForm(QWidget* parent) : CentredDialog(parent) {
   addressFields_->addWidget(IPAddrEdit);
   DescriptionMemo = new QPlainTextEdit(this);
   DescriptionMemo->setObjectName("DescriptionMemo");
+  DescriptionMemo->setFixedHeight(DescriptionMemo->fontMetrics().lineSpacing() * kDescriptionLines);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   OKBtn = buttons->button(QDialogButtonBox::Ok);

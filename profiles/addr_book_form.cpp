@@ -74,6 +74,9 @@ void TAddrBookForm::CreateList() {
   AddrListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   AddrListView->setSelectionMode(QAbstractItemView::SingleSelection);
   AddrListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  AddrListView->setWordWrap(false);
+  int scrollBar = AddrListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  AddrListView->setMinimumWidth(AddrListView->horizontalHeader()->length() + 2 * AddrListView->frameWidth() + scrollBar);
   connect(AddrListView, &QTableWidget::cellDoubleClicked, this, &TAddrBookForm::AddrListViewDblClick);
   connect(AddrListView, &QTableWidget::itemSelectionChanged, this, &TAddrBookForm::AddrListViewSelectItem);
 
