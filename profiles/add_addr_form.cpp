@@ -13,6 +13,7 @@
 #include "profiles/address_texts.h"
 #include "profiles/dialog_title.h"
 #include "profiles/hardware_address_edit.h"
+#include "sdk/text_copy.h"
 #include "widgets/ipv4_address_edit.h"
 
 namespace {
