@@ -7,12 +7,14 @@
 
 #include "analysis/zv_data_analyst_form.h"
 #include "app/about_box.h"
+#include "app/analysis_packet_source.h"
 #include "app/help_links.h"
 #include "app/max_memory_form.h"
 #include "app/zelvoran_main_form.h"
 #include "engine/memory_limit.h"
 #include "generator/packet_generator_form.h"
 #include "profiles/addr_book_form.h"
+#include "profiles/option_form.h"
 
 void TZelvoranMainForm::Open1Click() {
   QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");
@@ -33,6 +35,16 @@ void TZelvoranMainForm::MemorySettingBtnClick() {
   memory_.Limit = static_cast<DWORD>(std::max<uint64_t>(limit, kSmallestMemoryLimit));
   PsWriteMaxMemoryUsage(memory_.Limit);
   RefreshMemoryText();
+}
+
+// The data pattern dialog reads the packets of the active analysis window, or of the
+// capture window when no analysis window is active.
+void TZelvoranMainForm::OptionsMenuItemClick() {
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  auto* window = active == nullptr ? nullptr : qobject_cast<TZVDataAnalystForm*>(active->widget());
+  AnalysisPacketSource packets(window != nullptr ? window : captureWindow_.data());
+  TOptionForm options(&packets, [this] { RefreshProfileBox(); }, this);
+  options.exec();
 }
 
 void TZelvoranMainForm::Help1Click() { QDesktopServices::openUrl(HelpPageUrl()); }

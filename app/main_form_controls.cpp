@@ -50,8 +50,8 @@ void TZelvoranMainForm::CreateMenus() {
   QMenu* monitor = bar->addMenu("Monitor");
   monitor->setObjectName("Monitor1");
   AddMenuItem(monitor, "ConnectionItem", "Connection", 9, nullptr);
-  QAction* options = AddMenuItem(monitor, "OptionsMenuItem", "Options ...", 3, nullptr);
-  options->setStatusTip("Option and Filter");
+  OptionsMenuItem = AddMenuItem(monitor, "OptionsMenuItem", "Options ...", 3, &TZelvoranMainForm::OptionsMenuItemClick);
+  OptionsMenuItem->setStatusTip("Option and Filter");
 
   QMenu* tools = bar->addMenu("Tools");
   tools->setObjectName("Tools1");
@@ -91,9 +91,8 @@ void TZelvoranMainForm::CreateCoolBar() {
   coolBar->addWidget(CaptureStopToolButton);
   coolBar->addWidget(CaptureStopViewToolButton)->setVisible(false);
   coolBar->addSeparator();
-  QToolButton* option = AddToolButton("OptionToolButton", nullptr, QString(), 3);
+  QToolButton* option = AddToolButton("OptionToolButton", OptionsMenuItem, QString(), 3);
   option->setToolTip("Option and Filter");
-  option->setEnabled(false);  // the options window comes with a later part of the program
   coolBar->addWidget(option);
   auto* spacer = new QWidget(coolBar);
   spacer->setFixedWidth(8);

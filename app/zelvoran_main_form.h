@@ -62,6 +62,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void About2Click();
   void AddressBook1Click();
   void PktGenMenuItemClick();
+  void OptionsMenuItemClick();
   void OptListComboBoxSelect(int index);
   void MemorySettingBtnClick();
   void PktTimerTimer();
@@ -89,6 +90,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   TMainStatusBar* statusBar_ = nullptr;
   QComboBox* OptListComboBox = nullptr;
   QMenu* CaptureMenu = nullptr;
+  QAction* OptionsMenuItem = nullptr;
   QAction* CaptureStartItem = nullptr;
   QAction* CaptureStopItem = nullptr;
   QAction* CaptureStopViewItem = nullptr;

@@ -247,7 +247,7 @@ TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
   const Case cases[] = {
       {"Open1", "Open ...", true},          {"CaptureSelectAdapter", "Select Adapter ...", true},
       {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", false},
-      {"OptionsMenuItem", "Options ...", false}, {"AddressBook1", "Address Book", true},
+      {"OptionsMenuItem", "Options ...", true}, {"AddressBook1", "Address Book", true},
       {"PktGenMenuItem", "Packet Generator", true}, {"About2", "About", true},
   };
   for (const Case& c : cases) {
@@ -256,7 +256,7 @@ TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
     EXPECT_EQ(item->text(), c.caption);
     EXPECT_EQ(item->isEnabled(), c.enabled) << c.name;
   }
-  EXPECT_FALSE(Find<QToolButton>(form_.get(), "OptionToolButton")->isEnabled());
+  EXPECT_TRUE(Find<QToolButton>(form_.get(), "OptionToolButton")->isEnabled());
 }
 
 TEST_F(MainWindowPartsTest, OpenShowsAFileInANewAnalysisWindow) {
