@@ -17,7 +17,9 @@ std::string QueryName(PROTOCOL_HANDLE protocol, DWORD code, const void* in, DWOR
 
 std::string EthertypeName(PROTOCOL_HANDLE ethernet, WORD ethertype) {
   const BYTE networkOrder[2] = {static_cast<BYTE>(ethertype >> 8), static_cast<BYTE>(ethertype & 0xFF)};
-  return QueryName(ethernet, PA_QUERY_ETHERTYPE_NAME, networkOrder, sizeof networkOrder);
+  std::string name = QueryName(ethernet, PA_QUERY_ETHERTYPE_NAME, networkOrder, sizeof networkOrder);
+  // The Ethernet decoder answers a type missing from its table with this word.
+  return name == kUnknownEthertypeName ? std::string() : name;
 }
 
 std::string IpProtocolName(PROTOCOL_HANDLE ip, BYTE number) {

@@ -13,7 +13,11 @@ enum : int {
   ZV_FILTER_FAMILY_IP = 1,
 };
 
-// The decoder's name for an EtherType (host order); empty when it gives none.
+// The Ethernet decoder's answer for a type its table does not name.
+constexpr const char* kUnknownEthertypeName = "Unknown";
+
+// The decoder's name for an EtherType (host order); empty when it gives none or answers
+// kUnknownEthertypeName.
 std::string EthertypeName(PROTOCOL_HANDLE ethernet, WORD ethertype);
 // The decoder's keyword for an IP protocol number; empty when it gives none.
 std::string IpProtocolName(PROTOCOL_HANDLE ip, BYTE number);

@@ -1,10 +1,12 @@
 // The main window's own parts: start-up that cannot reach the driver, the memory display
 // and its dialog, the window layout across a restart, the profile box, the About menu's
 // links, and opening capture files.
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -170,6 +172,25 @@ TEST_F(MainWindowPartsTest, TheProfileBoxListsTheProfilesWithTheCurrentOneSelect
   EXPECT_EQ(box->toolTip(), "Capture Profiles");
   form_->OptListComboBoxSelect(box->count());  // beyond the list: nothing happens
   EXPECT_EQ(CurrentProfile(), 0u);
+}
+
+TEST_F(MainWindowPartsTest, OptionsOpensTheOptionsWindowWhoseProfileActionsReachTheProfileBox) {
+  StartProgram();
+  bool opened = false;
+  OnNextModalDialog("TOptionForm", [&opened](QWidget* options) {
+    opened = options->windowTitle() == "Network Analyst Options" && options->isModal();
+    OnNextModalDialog("TZVNewOptForm", [](QWidget* dialog) {
+      Find<QLineEdit>(dialog, "NameEdit")->setText("Office");
+      Find<QAbstractButton>(dialog, "OKBtn")->click();
+    });
+    Find<QAbstractButton>(options, "NewOptBtn")->click();
+    Find<QAbstractButton>(options, "CancelBtn")->click();
+  });
+  Find<QToolButton>(form_.get(), "OptionToolButton")->click();
+  EXPECT_TRUE(opened);
+  auto* box = Find<QComboBox>(form_.get(), "OptListComboBox");
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_EQ(box->currentText(), "Office") << "the new profile is current, whatever the window closed with";
 }
 
 // Receives the addresses the program asks the desktop to open.
