@@ -10,6 +10,8 @@
 
 #include "analysis/decode_tree_view.h"
 #include "profiles/data_pattern_form.h"
+#include "engine/protocol_registry.h"
+#include "profiles/protocol_list_form.h"
 #include "profiles/protocol_path_form.h"
 #include "profiles/rule_type_form.h"
 #include "tests/decoders/tcpip_fixture.h"
@@ -95,6 +97,24 @@ TEST_F(RuleDialogs, SetDataFromProtocolCountsFromTheProtocolsFirstByte) {
   EXPECT_EQ(Find<QLabel>(&dialog, "PktLabel")->text(), "Pkt = 0");
   Find<QPushButton>(&dialog, "PreviousBtn")->click();
   EXPECT_EQ(Find<QLabel>(&dialog, "PktLabel")->text(), "Pkt = 0") << "stays within the list";
+}
+
+TEST_F(RuleDialogs, ProtocolListHandsBackTheSelectedProtocolAndADoubleClickActsAsOk) {
+  TProtocolListForm dialog;
+  dialog.show();
+  auto* list = Find<QTreeWidget>(&dialog, "ProtocolListView");
+  auto* ok = Find<QPushButton>(&dialog, "OKBtn");
+  ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ProtocolRegistry().size()));
+  EXPECT_EQ(list->headerItem()->text(1), "Descritpion");
+  EXPECT_FALSE(ok->isEnabled());
+  QTreeWidgetItem* udp = list->findItems("UDP", Qt::MatchExactly, 0).value(0);
+  ASSERT_NE(udp, nullptr);
+  EXPECT_EQ(udp->text(1), "User Datagram Protocol(UDP)");
+  list->setCurrentItem(udp);
+  EXPECT_TRUE(ok->isEnabled());
+  emit list->itemDoubleClicked(udp, 0);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Protocol(), FindHandle("UDP"));
 }
 
 TEST_F(RuleDialogs, WithoutPacketsTheBrowsingButtonsAreDisabled) {

@@ -1,7 +1,9 @@
 // The "Data Pattern" page: inserting, deleting and toggling rule nodes on the window's
 // working copy of the rule tree, through the rule type and protocol path dialogs.
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include "engine/rule_tree.h"
@@ -92,6 +94,31 @@ TEST_F(RulePage, ToggleExchangesTheBranches) {
   Select(RuleItem({0}));
   Press("RuleToggleBtn");
   EXPECT_EQ(RuleLines()[1], "  FILTER") << "leaves are not toggled";
+}
+
+TEST_F(RulePage, ModifyToAnotherTypeOpensThatTypesDialogEmptyAndKeepsTheBranches) {
+  ZV_RULE_TREE* root = IpPathRule();
+  ToggleRuleNode(root);
+  InstallRuleTree(root);
+  OpenWindow();
+  Select(RuleItem({}));
+  bool startedEmpty = false;
+  OnNextModalDialog("TRuleTypeForm", [&startedEmpty](QWidget* typeDialog) {
+    EXPECT_TRUE(Find<QRadioButton>(typeDialog, "ProtocolPathRadio")->isChecked()) << "starts on the node's type";
+    OnNextModalDialog("TDataPatternForm", [&startedEmpty](QWidget* patternDialog) {
+      auto* description = Find<QLineEdit>(patternDialog, "DescriptionEdit");
+      startedEmpty = description->text().isEmpty();
+      description->setText("magic");
+      Find<QPushButton>(patternDialog, "OKBtn")->click();
+    });
+    Find<QRadioButton>(typeDialog, "DataPatternRadio")->setChecked(true);
+    Find<QPushButton>(typeDialog, "OKBtn")->click();
+  });
+  Press("RuleModifyBtn");
+  EXPECT_TRUE(startedEmpty);
+  EXPECT_EQ(RuleLines(), (std::vector<std::string>{"MATCH Data Pattern: magic", "  FILTER", "  PASS"}));
+  EXPECT_EQ(form_->WorkingRuleTree()->MatchType, ZV_MATCH_DATA_PATTERN);
+  EXPECT_TRUE(form_->Modified());
 }
 
 TEST_F(RulePage, CancellingTheRuleTypeDialogInsertsNothing) {
