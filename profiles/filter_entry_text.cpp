@@ -1,12 +1,22 @@
 #include "profiles/filter_entry_text.h"
 
-#include <cstring>
+#include <string>
 
-#include "engine/address_book.h"
-
-std::string FilterStationText(const ZV_NETWORK_ADDRESS& station) {
-  std::string name(station.Name, strnlen(station.Name, sizeof station.Name));
-  return name + "(" + FormatAddress(station) + ")";
-}
+#include "engine/type_tables.h"
 
 QString FilterModeText(BYTE mode) { return mode == 0 ? "Include" : "Exclude"; }
+
+QString FilterTypeText(int family, WORD filterType) {
+  if (filterType == 0) return QString::asprintf("Any(%d)", 0);
+  std::string name;
+  if (family == ZV_FILTER_FAMILY_ETHERNET) {
+    if (!GetEthertypeName(filterType, name) || name == kUnknownEthertypeName) {
+      return QString::asprintf("0x%04X", filterType);
+    }
+    return QString::fromStdString(name);
+  }
+  if (filterType > 0xFF || !GetIpProtocolName(static_cast<BYTE>(filterType), name)) {
+    return QString::number(filterType);
+  }
+  return QString::fromStdString(name) + QString::asprintf("(%d)", filterType);
+}

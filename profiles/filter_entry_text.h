@@ -2,11 +2,21 @@
 #pragma once
 
 #include <QString>
-#include <string>
 
 #include "sdk/zvsdk.h"
 
-// "%s(%s)" with the station's Name and its address text.
-std::string FilterStationText(const ZV_NETWORK_ADDRESS& station);
+// Address filter families, in the order the options window lists them.
+enum : int {
+  ZV_FILTER_FAMILY_ETHERNET = 0,
+  ZV_FILTER_FAMILY_IP = 1,
+};
+
+// The Ethernet decoder's answer for a type its table does not name.
+constexpr const char* kUnknownEthertypeName = "Unknown";
+
 // "Include" for Mode 0, else "Exclude".
 QString FilterModeText(BYTE mode);
+// The type column: "Any(0)" for type 0; Ethernet: the decoder's name for the EtherType,
+// or "0x%04X" when it gives none (its "Unknown" counts as none); IP: "%s(%d)" with the
+// decoder's name for the protocol number, or "%d".
+QString FilterTypeText(int family, WORD filterType);

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 #include "engine/filter_tables.h"
-#include "engine/filter_type_names.h"
+#include "profiles/address_texts.h"
+#include "profiles/filter_entry_dialogs.h"
 #include "profiles/filter_entry_text.h"
 #include "profiles/option_form.h"
 #include "profiles/option_images.h"
@@ -60,7 +61,9 @@ QWidget* TOptionForm::CreateFilterPage() {
   FilterAddBtn = SmallButton(page, "FilterAddBtn", "+", "Add");
   FilterDelBtn = SmallButton(page, "FilterDelBtn", "-", "Delete");
   FilterModifyBtn = SmallButton(page, "FilterModifyBtn", "..", "Modify");
+  connect(FilterAddBtn, &QToolButton::clicked, this, &TOptionForm::FilterAddBtnClick);
   connect(FilterDelBtn, &QToolButton::clicked, this, &TOptionForm::FilterDelBtnClick);
+  connect(FilterModifyBtn, &QToolButton::clicked, this, &TOptionForm::FilterModifyBtnClick);
 
   auto* buttons = new QVBoxLayout;
   for (QToolButton* button : {FilterAddBtn, FilterDelBtn, FilterModifyBtn}) buttons->addWidget(button);
@@ -131,15 +134,45 @@ void TOptionForm::FillFilterList() {
   for (const ZV_ETHERNET_FILTER& entry : family->entries) {
     int row = FilterListView->rowCount();
     FilterListView->insertRow(row);
-    FilterListView->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(FilterStationText(entry.Station1))));
-    auto* direction = new QTableWidgetItem;
-    direction->setIcon(DirectionImage(entry.Direction));
-    FilterListView->setItem(row, 1, direction);
-    FilterListView->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(FilterStationText(entry.Station2))));
-    FilterListView->setItem(row, 3, new QTableWidgetItem(FilterModeText(entry.Mode)));
-    std::string type = FilterTypeText(family->family, family->protocol, entry.FilterType);
-    FilterListView->setItem(row, kTypeColumn, new QTableWidgetItem(QString::fromStdString(type)));
+    SetFilterRow(row, entry, family->family);
   }
+}
+
+void TOptionForm::SetFilterRow(int row, const ZV_ETHERNET_FILTER& entry, int family) {
+  FilterListView->setItem(row, 0, new QTableWidgetItem(StationText(entry.Station1)));
+  auto* direction = new QTableWidgetItem;
+  direction->setIcon(DirectionImage(entry.Direction));
+  FilterListView->setItem(row, 1, direction);
+  FilterListView->setItem(row, 2, new QTableWidgetItem(StationText(entry.Station2)));
+  FilterListView->setItem(row, 3, new QTableWidgetItem(FilterModeText(entry.Mode)));
+  FilterListView->setItem(row, kTypeColumn, new QTableWidgetItem(FilterTypeText(family, entry.FilterType)));
+}
+
+bool TOptionForm::EditFilterEntry(const FilterFamily& family, ZV_ETHERNET_FILTER* entry, bool modify) {
+  if (family.family == ZV_FILTER_FAMILY_ETHERNET) return EditEthernetFilterEntry(this, entry, modify);
+  return EditIpFilterEntry(this, entry, modify);
+}
+
+void TOptionForm::FilterAddBtnClick() {
+  FilterFamily* family = ShownFamily();
+  ZV_ETHERNET_FILTER entry{};
+  if (family == nullptr || !EditFilterEntry(*family, &entry, false)) return;
+  family->entries.push_back(entry);
+  int row = FilterListView->rowCount();
+  FilterListView->insertRow(row);
+  SetFilterRow(row, entry, family->family);
+  SetModified(true);
+}
+
+void TOptionForm::FilterModifyBtnClick() {
+  FilterFamily* family = ShownFamily();
+  int row = FilterListView->currentRow();
+  if (family == nullptr || row < 0 || static_cast<size_t>(row) >= family->entries.size()) return;
+  ZV_ETHERNET_FILTER entry = family->entries[row];
+  if (!EditFilterEntry(*family, &entry, true)) return;
+  family->entries[row] = entry;
+  SetFilterRow(row, entry, family->family);
+  SetModified(true);
 }
 
 // The entry list and its buttons are there only while the shown family is switched on.

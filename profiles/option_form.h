@@ -49,7 +49,9 @@ class TOptionForm : public QDialog {
   void ProtocolTreeViewChange(QTreeWidgetItem* item);
   void FilterListBoxClick();
   void FilterListBoxCheck(QListWidgetItem* item);
+  void FilterAddBtnClick();
   void FilterDelBtnClick();
+  void FilterModifyBtnClick();
   void RuleInsertBtnClick();
   void RuleModifyBtnClick();
   void RuleDeleteBtnClick();
@@ -102,6 +104,9 @@ class TOptionForm : public QDialog {
   // Advance filter page
   void ShowFamily(int row);
   void FillFilterList();
+  void SetFilterRow(int row, const ZV_ETHERNET_FILTER& entry, int family);
+  // Opens the family's entry dialog; true on OK with *entry replaced.
+  bool EditFilterEntry(const FilterFamily& family, ZV_ETHERNET_FILTER* entry, bool modify);
   void UpdateFilterControls();
   FilterFamily* ShownFamily();
   // Data pattern page

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -158,6 +159,27 @@ TEST_F(OptionForm, EntryListShowsTheTypeNamesOfItsFamilyAndOnlyWhileItIsSwitched
   EXPECT_TRUE(Find<QToolButton>(form_.get(), "FilterAddBtn")->isHidden());
   EXPECT_EQ(Find<QToolButton>(form_.get(), "FilterAddBtn")->toolTip(), "Add");
   EXPECT_EQ(Find<QToolButton>(form_.get(), "FilterModifyBtn")->toolTip(), "Modify");
+}
+
+TEST_F(OptionForm, PlusAndModifyOpenTheFamilysEntryDialog) {
+  UseEthernetTable({EthernetEntry(0x0800)});
+  OpenWindow();
+  Families()->setCurrentRow(0);
+  OnNextModalDialog("TMacAddrAddForm", [](QWidget* dialog) { Find<QPushButton>(dialog, "CancelBtn")->click(); });
+  Press("FilterAddBtn");
+  EXPECT_EQ(Entries()->rowCount(), 1) << "Cancel adds nothing";
+  EXPECT_FALSE(form_->Modified());
+
+  Entries()->selectRow(0);
+  OnNextModalDialog("TMacAddrAddForm", [](QWidget* dialog) {
+    Find<QRadioButton>(dialog, "ExcludeRadioBtn")->setChecked(true);
+    Find<QPushButton>(dialog, "OKBtn")->click();
+  });
+  Press("FilterModifyBtn");
+  ASSERT_EQ(Entries()->rowCount(), 1);
+  EXPECT_EQ(Entries()->item(0, 3)->text(), "Exclude");
+  EXPECT_EQ(Entries()->item(0, 2)->text(), "server(00:11:22:33:44:55)") << "filled from the entry";
+  EXPECT_TRUE(form_->Modified());
 }
 
 TEST_F(OptionForm, ApplyInstallsEveryPageAndSavesTheProfile) {
