@@ -151,7 +151,8 @@ void TOptionForm::ChooseCustomColour() {
   int index = ProtocolColorList->findData(QVariant::fromValue(colour));
   if (index < 0) {
     index = ProtocolColorList->count() - 1;
-    ProtocolColorList->insertItem(index, Swatch(colour), QString::asprintf("0x%06X", colour), QVariant::fromValue(colour));
+    QString name = QString::asprintf("0x%06X", colour);
+    ProtocolColorList->insertItem(index, Swatch(colour), name, QVariant::fromValue(colour));
   }
   ProtocolColorList->setCurrentIndex(index);
   StoreProtocolColour(colour);

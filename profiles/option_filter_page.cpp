@@ -128,8 +128,8 @@ void TOptionForm::FillFilterList() {
   FilterFamily* family = ShownFamily();
   FilterListView->setColumnCount(family == nullptr ? 4 : 5);
   if (family == nullptr) return;
-  const char* typeColumn = family->family == ZV_FILTER_FAMILY_ETHERNET ? kFamilies[0].typeColumn : kFamilies[1].typeColumn;
-  FilterListView->setHorizontalHeaderItem(kTypeColumn, new QTableWidgetItem(typeColumn));
+  const FamilyName& name = kFamilies[family->family == ZV_FILTER_FAMILY_ETHERNET ? 0 : 1];
+  FilterListView->setHorizontalHeaderItem(kTypeColumn, new QTableWidgetItem(name.typeColumn));
   FilterListView->setColumnWidth(kTypeColumn, kTypeColumnWidth);
   for (const ZV_ETHERNET_FILTER& entry : family->entries) {
     int row = FilterListView->rowCount();

@@ -68,9 +68,8 @@ void TOptionForm::OptListComboBoxSelect(int index) {
 }
 
 void TOptionForm::SwitchToProfile(int index) {
-  if (modified_ && ShowMessage(MessageKind::Question, "Query", "Current profile was modified, do you want to save it?")) {
-    Apply();
-  }
+  const char* question = "Current profile was modified, do you want to save it?";
+  if (modified_ && ShowMessage(MessageKind::Question, "Query", question)) Apply();
   SelectProfile(static_cast<DWORD>(index));
   // A profile that fails to load leaves the current one in force: show that one.
   OptListComboBox->setCurrentIndex(static_cast<int>(CurrentProfile()));

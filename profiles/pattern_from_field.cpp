@@ -49,7 +49,8 @@ bool PatternFromProtocol(ZV_CATPURE_DATA_PACKET& packet, const ZV_PACKET_FIELD_N
     choice->bytes = FieldBytes(packet, field.BitOffset, field.BitLength);
     choice->protocol = field.Protocol;
     const char* name = field.Protocol->ProtocolName;
-    choice->description = "(" + std::string(name, strnlen(name, sizeof field.Protocol->ProtocolName)) + ")--" + FieldTextOf(field);
+    std::string protocolName(name, strnlen(name, sizeof field.Protocol->ProtocolName));
+    choice->description = "(" + protocolName + ")--" + FieldTextOf(field);
     return true;
   }
   return false;

@@ -60,7 +60,9 @@ class OptionForm : public OptionsWindowTest {
     colours->setCurrentIndex(index);
     emit colours->activated(index);
   }
-  static DWORD ColourOf(const char* protocolName) { return ProtocolRecord(FindHandle(protocolName))->Attributes.TextColor; }
+  static DWORD ColourOf(const char* protocolName) {
+    return ProtocolRecord(FindHandle(protocolName))->Attributes.TextColor;
+  }
   static BYTE DisabledOf(std::initializer_list<const char*> names) {
     std::vector<PROTOCOL_HANDLE> path;
     for (const char* name : names) path.push_back(FindHandle(name));

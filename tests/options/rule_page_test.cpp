@@ -64,7 +64,8 @@ TEST_F(RulePage, DeletingTheRootEmptiesThePageAndInsertWithNothingSelectedMakesA
   InsertIpPathRule();
   EXPECT_EQ(RuleLines(), (std::vector<std::string>{"MATCH Protocol Path: \\ETHERNET\\IP", "  PASS", "  FILTER"}));
   ASSERT_NE(form_->WorkingRuleTree(), nullptr);
-  EXPECT_EQ(form_->WorkingRuleTree()->ProtocolPath, (std::vector<PROTOCOL_HANDLE>{FindHandle("ETHERNET"), FindHandle("IP")}));
+  std::vector<PROTOCOL_HANDLE> ipPath = {FindHandle("ETHERNET"), FindHandle("IP")};
+  EXPECT_EQ(form_->WorkingRuleTree()->ProtocolPath, ipPath);
   EXPECT_EQ(form_->WorkingRuleTree()->IncludeSubProtocols, 1);
 }
 
