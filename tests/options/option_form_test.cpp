@@ -1,6 +1,7 @@
 // The options window's pages: edits stay in the window until Apply, which installs them
 // all and saves the profile; Cancel changes nothing.
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,6 +106,28 @@ TEST_F(OptionForm, ApplyStaysDisabledUntilTheFirstEditAndCancelChangesNothing) {
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(BuildProfileBytes(), settingsBefore) << "colours, flags, tables, switches and rules as before";
   EXPECT_EQ(ReadBytes(DefaultProfilePath()), fileBefore);
+}
+
+TEST_F(OptionForm, ACustomColourFromTheColourDialogBecomesTheListsChoice) {
+  OpenWindow();
+  auto* list = Find<QListWidget>(form_.get(), "ProtocolListBox");
+  auto* colours = Find<QComboBox>(form_.get(), "ProtocolColorList");
+  EXPECT_EQ(colours->currentIndex(), -1) << "no colour chosen at first";
+  list->setCurrentRow(RowOf("UDP"));
+  OnNextModalDialog("ColorDialog", [](QWidget* dialog) {
+    auto* chooser = qobject_cast<QColorDialog*>(dialog);
+    ASSERT_NE(chooser, nullptr);
+    chooser->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    chooser->accept();
+  });
+  int custom = colours->count() - 1;
+  colours->setCurrentIndex(custom);
+  emit colours->activated(custom);
+  EXPECT_EQ(colours->currentText(), "0x563412");
+  EXPECT_EQ(list->item(RowOf("UDP"))->foreground().color(), QColor(0x12, 0x34, 0x56));
+  EXPECT_TRUE(form_->Modified());
+  Press("OKBtn");
+  EXPECT_EQ(ColourOf("UDP"), 0x563412u);
 }
 
 TEST_F(OptionForm, ProtocolTreeChecksCascadeDownOnUncheckAndUpOnCheck) {
