@@ -1,14 +1,45 @@
 #include "analysis/save_dialogs.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <utility>
+
+namespace {
+
+// "htm" for "Html Files(*.htm) (*.htm)": the one extension a filter's patterns name, or
+// nothing for a filter such as "All Files (*)".
+QString ExtensionOfFilter(const QString& filter) {
+  static const QRegularExpression kSingleExtension(R"(\(\*\.(\w+)\)$)");
+  QRegularExpressionMatch match = kSingleExtension.match(filter.trimmed());
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// A save dialog in which a name typed without extension takes the chosen filter's
+// extension, or the given default for a filter of any file. Decided when the name is
+// accepted, so it holds however the filter was chosen.
+class SuffixFollowingFileDialog : public QFileDialog {
+ public:
+  SuffixFollowingFileDialog(QWidget* parent, const QString& title, const QString& filters, QString defaultSuffix)
+      : QFileDialog(parent, title, QString(), filters), defaultSuffix_(std::move(defaultSuffix)) {}
+
+  void accept() override {
+    const QString extension = ExtensionOfFilter(selectedNameFilter());
+    setDefaultSuffix(extension.isEmpty() ? defaultSuffix_ : extension);
+    QFileDialog::accept();
+  }
+
+ private:
+  QString defaultSuffix_;
+};
+
+}  // namespace
 
 SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
                        const QString& defaultSuffix) {
-  QFileDialog dialog(parent, title, QString(), filters);
+  SuffixFollowingFileDialog dialog(parent, title, filters, defaultSuffix);
   dialog.setObjectName(dialogName);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {QString(), 0};
   return {dialog.selectedFiles().first(), static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()))};
 }

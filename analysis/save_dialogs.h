@@ -11,6 +11,7 @@ struct SaveChoice {
   int filterIndex;  // 0 for the first filter of the list
 };
 
-// filters: Qt's form, "Text File(*.txt) (*.txt);;All Files(*.*) (*)".
+// filters: Qt's form, "Text File(*.txt) (*.txt);;All Files(*.*) (*)". A name typed without
+// extension takes the chosen filter's extension, or defaultSuffix for a filter of any file.
 SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
                        const QString& defaultSuffix);

@@ -203,5 +203,20 @@ TEST_F(CaptureFileWindowTest, ExportWritesCsvOrTextAsTheChosenFilterSays) {
   EXPECT_NE(text.find("   Type High\r\n"), std::string::npos);
 }
 
+TEST_F(CaptureFileWindowTest, ANameWithoutExtensionTakesTheChosenFiltersExtension) {
+  const std::string path = ScratchPath("five.zvd");
+  ASSERT_EQ(SaveCaptureData(path, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(path);
+
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("listing")), 1);
+  window->ExportBtnClick();
+  EXPECT_EQ(ReadText(ScratchPath("listing.csv")).rfind("No,Source Address,", 0), 0u);
+  EXPECT_FALSE(FileExists(ScratchPath("listing.txt")));
+
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("notes")), 2);
+  window->ExportBtnClick();
+  EXPECT_EQ(ReadText(ScratchPath("notes.txt")).rfind("========================= Packet 0 ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace zv::test
