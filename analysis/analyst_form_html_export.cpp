@@ -69,17 +69,18 @@ std::optional<HtmlChartSection> ChartSectionOf(HtmlTableSection section) {
   }
 }
 
-void FillStatisticsSections(HtmlReport& report, const HtmlExportChoices& choices, const TStatisticsPages& pages,
-                            const std::string& path) {
+void FillStatisticsSections(HtmlReport& report, const HtmlExportChoices& choices, const TStatisticsPages& pages) {
   const std::array<SectionChoice, 7> wanted = SectionChoices(choices);
   for (size_t index = 0; index < wanted.size(); ++index) {
     const auto section = static_cast<HtmlTableSection>(index);
     if (wanted[index].table) report.tables[index] = ListTableOf(*pages.List(section));
     const std::optional<HtmlChartSection> chart = ChartSectionOf(section);
     if (!wanted[index].chart || !chart) continue;
-    report.charts[static_cast<size_t>(*chart)] =
-        WriteChartPicture(*pages.Chart(*chart), HtmlChartPicturePath(path, *chart));
+    report.charts[static_cast<size_t>(*chart)] = true;
   }
+  report.writeChart = [&pages](HtmlChartSection section, const std::string& picturePath) {
+    return WriteChartPicture(*pages.Chart(section), picturePath);
+  };
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ void TZVDataAnalystForm::ExportHtmlReport(const QString& path) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   HtmlReport report;
   zv::platform::FileTimeToUtcCalendar(zv::platform::CurrentFileTime(), &report.generated);
-  FillStatisticsSections(report, choices, *statisticsPages_, path.toStdString());
+  FillStatisticsSections(report, choices, *statisticsPages_);
   report.packetSummary = choices.packetSummary;
   report.packetDetails = choices.packetDetails;
   for (int column = 1; column <= 5; ++column) report.listColumnWidths[column - 1] = DataStringGrid->columnWidth(column);

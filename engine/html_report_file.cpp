@@ -27,9 +27,10 @@ void AppendSections(std::string& html, const std::string& path, const HtmlReport
     if (step.table) {
       const std::optional<HtmlListTable>& table = report.tables[static_cast<size_t>(step.index)];
       if (table) AppendHtmlTableSection(html, static_cast<HtmlTableSection>(step.index), *table);
-    } else if (report.charts[static_cast<size_t>(step.index)]) {
+    } else if (report.charts[static_cast<size_t>(step.index)] && report.writeChart) {
       auto section = static_cast<HtmlChartSection>(step.index);
-      AppendHtmlChartSection(html, section, HtmlFileName(HtmlChartPicturePath(path, section)));
+      const std::string picturePath = HtmlChartPicturePath(path, section);
+      if (report.writeChart(section, picturePath)) AppendHtmlChartSection(html, section, HtmlFileName(picturePath));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/decoder_loader.h"
 #include "engine/engine_state.h"
@@ -110,14 +111,22 @@ TEST_F(HtmlReportTest, HeadTimeAndFooterFrameTheReport) {
 TEST_F(HtmlReportTest, SectionsComeInTheirFixedOrderWithPicturesNamedAfterTheReport) {
   for (auto& table : report_.tables) table = SmallTable();
   report_.charts.fill(true);
+  std::vector<std::string> pictures;
+  report_.writeChart = [&pictures](HtmlChartSection section, const std::string& path) {
+    pictures.push_back(path);
+    return section != HtmlChartSection::Ip;  // a picture that could not be written is left out
+  };
   std::string html = Write("rep.htm");
+  EXPECT_EQ(pictures, (std::vector<std::string>{ScratchPath("rep_netchart.jpg"), ScratchPath("rep_protchart.jpg"),
+                                                ScratchPath("rep_MacChart.jpg"), ScratchPath("rep_IPChart.jpg"),
+                                                ScratchPath("rep_SizeChart.jpg")}));
+  EXPECT_EQ(html.find("IP Statistics Chart"), std::string::npos);
   const char* const headings[] = {
       "Network Statistics Report",     "Network Statistics Chart</font>\r\n<P>\r\n<IMG SRC=\"rep_netchart.jpg\"",
       "Protocol Statistics Report",    "Protocol Statistics Chart</font>\r\n<P>\r\n<IMG SRC=\"rep_protchart.jpg\"",
       "Mac Traffic Statistics Report", "Mac Statistics Report",
       "Mac Statistics Chart</font>\r\n<P>\r\n<IMG SRC=\"rep_MacChart.jpg\"",
       "IP Traffic Statistics Report",  "IP Statistics Report",
-      "IP Statistics Chart</font>\r\n<P>\r\n<IMG SRC=\"rep_IPChart.jpg\"",
       "Size Distribution Report",      "Size Distribution Chart</font>\r\n<P>\r\n<IMG SRC=\"rep_SizeChart.jpg\"",
   };
   size_t previous = 0;
@@ -189,7 +198,11 @@ TEST_F(HtmlReportTest, DetailsAddHiddenRowsWithFieldsAndBytesAndWriteThePictures
 }
 
 TEST_F(HtmlReportTest, FailuresAreReportedAndLeaveThePreviousReport) {
+  int picturesWritten = 0;
+  report_.charts.fill(true);
+  report_.writeChart = [&picturesWritten](HtmlChartSection, const std::string&) { return ++picturesWritten > 0; };
   EXPECT_EQ(WriteHtmlReport(ScratchPath("no/dir/rep.htm"), report_, packets_.list), PS_FAILURE);
+  EXPECT_EQ(picturesWritten, 0) << "no pictures for a report that cannot be created";
 
   report_.packetSummary = true;
   report_.packetDetails = true;
