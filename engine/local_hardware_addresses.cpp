@@ -7,10 +7,10 @@
 
 namespace {
 
-void AddReported(LocalHardwareAddresses& local, const ZV_NETWORK_ADDRESS& entry) {
+void Add(LocalHardwareAddresses& local, const ZV_NETWORK_ADDRESS& entry) {
   HardwareAddress address;
   std::memcpy(address.data(), entry.Address, address.size());
-  if (address != HardwareAddress{}) local.push_back(address);
+  local.push_back(address);
 }
 
 }  // namespace
@@ -18,8 +18,8 @@ void AddReported(LocalHardwareAddresses& local, const ZV_NETWORK_ADDRESS& entry)
 LocalHardwareAddresses CollectLocalHardwareAddresses() {
   LocalHardwareAddresses local;
   for (const ZV_ADAPTER_OPEN_BLOCK* adapter : OpenAdapters()) {
-    AddReported(local, adapter->PermanentAddress);
-    AddReported(local, adapter->CurrentAddress);
+    Add(local, adapter->PermanentAddress);
+    Add(local, adapter->CurrentAddress);
   }
   return local;
 }

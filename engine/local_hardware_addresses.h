@@ -8,8 +8,8 @@
 
 using LocalHardwareAddresses = std::vector<HardwareAddress>;
 
-// Both addresses of every open adapter, in opening order; an address not reported yet
-// (all zero) is left out. Main thread only, like OpenAdapters().
+// Both addresses of every open adapter, in opening order, all-zero ones too (a loopback
+// adapter's frames carry its zero address). Main thread only, like OpenAdapters().
 LocalHardwareAddresses CollectLocalHardwareAddresses();
 
 bool IsLocalHardwareAddress(const LocalHardwareAddresses& local, const BYTE* address);

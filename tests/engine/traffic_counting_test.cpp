@@ -192,19 +192,20 @@ TEST_F(Counting, LocalAddressesAreBothAddressesOfEveryOpenAdapter) {
   ZV_ADAPTER_OPEN_BLOCK* first = CreateAdapterBlock("first", "veth0");
   first->PermanentAddress = MakeNetworkAddress(ZV_ADDRESS_MAC, 3, kStationA.data(), "Local Address", "");
   first->CurrentAddress = MakeNetworkAddress(ZV_ADDRESS_MAC, 0, kStationB.data(), "", "");
-  ZV_ADAPTER_OPEN_BLOCK* second = CreateAdapterBlock("second", "veth1");
-  second->CurrentAddress = MakeNetworkAddress(ZV_ADDRESS_MAC, 0, kStationC.data(), "", "");
-  OpenAdapters() = {first, second};
+  ZV_ADAPTER_OPEN_BLOCK* loopback = CreateAdapterBlock("loopback", "lo");  // both addresses all zero
+  OpenAdapters() = {first, loopback};
 
   const LocalHardwareAddresses local = CollectLocalHardwareAddresses();
-  EXPECT_EQ(local, (LocalHardwareAddresses{Hardware(kStationA), Hardware(kStationB), Hardware(kStationC)}))
-      << "the second adapter's permanent address was never reported";
-  Count(LinkFrame(Bytes(6, 0), kStationD, 64), &local);
-  EXPECT_EQ(statistics.Directions[kPassThrough].Packets, 1u) << "an unreported address is nobody's";
+  EXPECT_EQ(local, (LocalHardwareAddresses{Hardware(kStationA), Hardware(kStationB), Hardware(Bytes(6, 0)),
+                                           Hardware(Bytes(6, 0))}));
+  Count(LinkFrame(Bytes(6, 0), Bytes(6, 0), 64), &local);
+  EXPECT_EQ(statistics.Directions[kOutbound].Packets, 1u) << "a loopback frame is the machine's own";
+  EXPECT_EQ(statistics.Directions[kInbound].Packets, 1u);
+  EXPECT_EQ(statistics.Directions[kPassThrough].Packets, 0u);
 
   OpenAdapters().clear();
   ReleaseAdapterBlock(first);
-  ReleaseAdapterBlock(second);
+  ReleaseAdapterBlock(loopback);
 }
 
 // Protocols, with the delivered decoders registered.
