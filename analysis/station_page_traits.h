@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/station_address_text.h"
+#include "engine/statistics_columns.h"
 #include "engine/statistics_sort.h"
 
 template <typename StationAddress>

@@ -32,7 +32,6 @@ class TStatisticsList : public QTreeWidget {
                   int unsortedColumn = -1);
 
   TStatisticsListItem* Row(int index) const { return static_cast<TStatisticsListItem*>(topLevelItem(index)); }
-  int SortColumn() const { return sortColumn_; }
   Qt::SortOrder Order() const { return order_; }
 
  public slots:

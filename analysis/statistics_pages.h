@@ -39,7 +39,6 @@ class TStatisticsPages {
   void RefreshAfterBatch();
   void UpdateRates();
 
-  const TRAFFIC_STATISTICS& Statistics() const { return statistics_; }
   TStatisticsList* List(HtmlTableSection section) const;
   TZVChart* Chart(HtmlChartSection section) const;
 

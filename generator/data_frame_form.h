@@ -34,7 +34,6 @@ class TDataFrameForm : public QDialog {
   void PresetFrame(const ComposedFrame& frame);
   // After OK: the chosen adapter (borrowed), the description and a copy of the bytes.
   const ComposedFrame& Result() const { return result_; }
-  bool IsExpanded() const { return expanded_; }
 
  public slots:
   void OkBitBtnClick();

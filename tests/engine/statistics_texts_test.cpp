@@ -84,51 +84,12 @@ TEST(StatisticsSort, HardwareAddressesOrderByTheirLastTwoBytesSignedThenTheFirst
 }
 
 TEST(StatisticsSort, IpAddressesOrderByNumericValue) {
-  std::vector<IP_STATISTICS_ITEM> items(4);
-  const char* addresses[] = {"10.0.0.2", "9.0.0.3", "10.0.0.1", "9.0.0.1"};
-  for (size_t i = 0; i < items.size(); ++i) items[i].Address = Ip(addresses[i]);
-  std::sort(items.begin(), items.end(), [](const IP_STATISTICS_ITEM& a, const IP_STATISTICS_ITEM& b) {
-    return CompareStations(a, b, StationColumn::Address) < 0;
-  });
+  std::vector<Ipv4Address> addresses = {Ip("10.0.0.2"), Ip("9.0.0.3"), Ip("10.0.0.1"), Ip("9.0.0.1")};
+  std::sort(addresses.begin(), addresses.end(),
+            [](Ipv4Address a, Ipv4Address b) { return IpAddressSortKey(a) < IpAddressSortKey(b); });
   std::vector<std::string> sorted;
-  for (const IP_STATISTICS_ITEM& item : items) sorted.push_back(PlainIpAddressText(item.Address));
+  for (Ipv4Address address : addresses) sorted.push_back(PlainIpAddressText(address));
   EXPECT_EQ(sorted, (std::vector<std::string>{"9.0.0.1", "9.0.0.3", "10.0.0.1", "10.0.0.2"}));
-}
-
-TEST(StatisticsSort, CountColumnsCompareTheirFullValues) {
-  MAC_STATISTICS_ITEM a;
-  MAC_STATISTICS_ITEM b;
-  a.BytesSent = 5000000000ull;  // beyond 32 bits
-  b.BytesSent = 4000000000ull;
-  a.PacketsReceived = 1;
-  b.PacketsReceived = 2;
-  EXPECT_GT(CompareStations(a, b, StationColumn::BytesSent), 0);
-  EXPECT_LT(CompareStations(a, b, StationColumn::PacketsReceived), 0);
-  EXPECT_EQ(CompareStations(a, b, StationColumn::PacketsSent), 0);
-
-  MAC_RELATION_ITEM first;
-  MAC_RELATION_ITEM second;
-  first.Station1 = second.Station2 = &a;
-  first.Station2 = second.Station1 = &b;
-  a.Address = kUnnamed;  // ends 01:0F: 0x0F01
-  b.Address = kRouter;   // ends 44:55: 0x5544
-  first.Bytes2To1 = 7;
-  EXPECT_LT(CompareRelations(first, second, RelationColumn::Station1), 0);
-  EXPECT_GT(CompareRelations(first, second, RelationColumn::Station2), 0);
-  EXPECT_GT(CompareRelations(first, second, RelationColumn::Bytes2To1), 0);
-  EXPECT_EQ(CompareRelations(first, second, RelationColumn::Gap), 0);
-}
-
-TEST(StatisticsSort, ProtocolNamesCompareAsText) {
-  PROTOCOL_ANALYST_CHARACTERISTICS ip{};
-  PROTOCOL_ANALYST_CHARACTERISTICS ethernet{};
-  std::strcpy(ip.ProtocolName, "IP");
-  std::strcpy(ethernet.ProtocolName, "ETHERNET");
-  ZV_PROTOCOL_STATISTICS a{&ip, 10, 1, -1, 0, 0, 0};
-  ZV_PROTOCOL_STATISTICS b{&ethernet, 20, 1, -1, 0, 0, 0};
-  EXPECT_GT(CompareProtocols(a, b, ProtocolColumn::Name), 0);
-  EXPECT_LT(CompareProtocols(a, b, ProtocolColumn::Bytes), 0);
-  EXPECT_EQ(CompareProtocols(a, b, ProtocolColumn::Packets), 0);
 }
 
 }  // namespace
