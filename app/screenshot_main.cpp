@@ -1,10 +1,13 @@
-// zelvoran-screenshot OUTPUT.png: starts the program as a user would (every adapter ticked
-// in the adapter dialog), starts a capture, waits for the delivered frames, selects a
-// packet and one of its fields, and saves a picture of the main window. Meant for the
-// emulated driver (ZELVORAN_DRIVER) and a settings store of its own (ZELVORAN_REGISTRY).
+// zelvoran-screenshot OUTPUT.png [STATISTICS.png]: starts the program as a user would
+// (every adapter ticked in the adapter dialog), starts a capture, waits for the delivered
+// frames, selects a packet and one of its fields, and saves a picture of the main window;
+// with a second name, also one with the analysis window on its "Protocol Statistics" tab.
+// Meant for the emulated driver (ZELVORAN_DRIVER) and a settings store of its own
+// (ZELVORAN_REGISTRY).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +25,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kWaitMs = 5000;
+constexpr int kProtocolStatisticsTab = 2;
 
 // A window of the picture's size rather than a maximised one.
 void StoreWindowPlacement() {
@@ -75,8 +79,8 @@ void ShowInterestingPacket(TZVDataAnalystForm* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zelvoran-screenshot OUTPUT.png\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: zelvoran-screenshot OUTPUT.png [STATISTICS.png]\n");
     return 2;
   }
   QApplication application(argc, argv);
@@ -98,6 +102,11 @@ int main(int argc, char** argv) {
       ShowInterestingPacket(window);
       WaitFor([] { return false; });  // let the status bar and views settle
       result = form.grab().save(argv[1]) ? 0 : 1;
+      if (argc == 3 && result == 0) {
+        window->findChild<QTabBar*>("TabSet1")->setCurrentIndex(kProtocolStatisticsTab);
+        WaitFor([] { return false; });
+        result = form.grab().save(argv[2]) ? 0 : 1;
+      }
       form.CaptureStopClick();
     }
   }
