@@ -100,8 +100,8 @@ void TOptionForm::SetModified(bool modified) {
   ApplyBtn->setEnabled(modified);
 }
 
-void TOptionForm::Apply() {
-  if (!modified_) return;
+bool TOptionForm::Apply() {
+  if (!modified_) return true;
   const std::vector<PROTOCOL_HANDLE>& protocols = ProtocolRegistry();
   for (size_t i = 0; i < protocols.size() && i < attributes_.size(); ++i) {
     ProtocolRecord(protocols[i])->Attributes = attributes_[i];
@@ -113,17 +113,17 @@ void TOptionForm::Apply() {
     // The settings are in force; the file keeps its previous contents, so Apply stays
     // possible for another try.
     PsShowError(PS_FAILURE);
-    return;
+    return false;
   }
   SetModified(false);
   if (refreshProfileBox_) refreshProfileBox_();
+  return true;
 }
 
 void TOptionForm::ApplyBtnClick() { Apply(); }
 
 void TOptionForm::OKBtnClick() {
-  Apply();
-  accept();
+  if (Apply()) accept();
 }
 
 void TOptionForm::RestoreBtnClick() {

@@ -87,8 +87,9 @@ class TOptionForm : public QDialog {
   void LoadFilterFamilies();
   void LoadRuleTree();
   void SetModified(bool modified);
-  // Installs the working state in the engine and saves the current profile.
-  void Apply();
+  // Installs the working state in the engine and saves the current profile; false when the
+  // profile file could not be written (reported, the edits stay pending).
+  bool Apply();
   void ApplyProtocolTree();
   void ApplyFilterFamilies();
   // Makes another profile current and reloads (asking to apply pending edits first).

@@ -69,7 +69,11 @@ void TOptionForm::OptListComboBoxSelect(int index) {
 
 void TOptionForm::SwitchToProfile(int index) {
   const char* question = "Current profile was modified, do you want to save it?";
-  if (modified_ && ShowMessage(MessageKind::Question, "Query", question)) Apply();
+  if (modified_ && ShowMessage(MessageKind::Question, "Query", question) && !Apply()) {
+    // The edits were not saved: stay on the current profile with them.
+    OptListComboBox->setCurrentIndex(static_cast<int>(CurrentProfile()));
+    return;
+  }
   SelectProfile(static_cast<DWORD>(index));
   // A profile that fails to load leaves the current one in force: show that one.
   OptListComboBox->setCurrentIndex(static_cast<int>(CurrentProfile()));

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "engine/filter_tables.h"
 #include "engine/address_book.h"
@@ -253,6 +254,27 @@ TEST_F(OptionForm, ApplyInstallsEveryPageAndSavesTheProfile) {
   ASSERT_EQ(SetFilterTable(FindFilterProtocol("ETHERNET"), {}), PS_SUCCESS);
   ASSERT_EQ(LoadProfileFile(DefaultProfilePath()), PS_SUCCESS);
   expectInstalled();
+}
+
+TEST_F(OptionForm, AProfileFileThatCannotBeSavedKeepsTheEditsPendingAndTheWindowOpen) {
+  OpenWindow();
+  BlockDefaultProfileFile();
+  ColourProtocol("IP", kRed);
+  for (const char* button : {"ApplyBtn", "OKBtn"}) {
+    messages_.clear();
+    Press(button);
+    EXPECT_TRUE(Shown("ERROR", "Operation failure!")) << button;
+    EXPECT_TRUE(form_->isVisible()) << button;
+    EXPECT_TRUE(form_->Modified()) << button;
+    EXPECT_TRUE(ApplyButton()->isEnabled()) << button;
+    EXPECT_EQ(ColourOf("IP"), kRed) << "the settings are in force";
+  }
+  EXPECT_EQ(profileBoxRefreshes_, 0);
+
+  std::filesystem::remove(DefaultProfilePath());
+  Press("OKBtn");
+  EXPECT_FALSE(form_->isVisible()) << "saved on the next try";
+  EXPECT_FALSE(ReadBytes(DefaultProfilePath()).empty());
 }
 
 TEST_F(OptionForm, RestoreBringsBackTheFactoryProfileAndReloadsTheWindow) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "engine/decoder_loader.h"
 #include "engine/engine_state.h"
@@ -39,9 +40,15 @@ OptionsWindowTest::~OptionsWindowTest() {
   form_.reset();
   InstallRuleTree(nullptr);
   SetMessageHook(nullptr);
+  if (std::filesystem::is_directory(DefaultProfilePath())) std::filesystem::remove(DefaultProfilePath());
 }
 
 std::string OptionsWindowTest::DefaultProfilePath() { return platform::JoinPath(MainPath(), "default.zvo"); }
+
+void OptionsWindowTest::BlockDefaultProfileFile() {
+  std::filesystem::remove(DefaultProfilePath());
+  std::filesystem::create_directory(DefaultProfilePath());
+}
 
 void OptionsWindowTest::OpenWindow() {
   form_ = std::make_unique<TOptionForm>(&packets_, [this] { ++profileBoxRefreshes_; });

@@ -55,6 +55,9 @@ class OptionsWindowTest : public testing::Test {
   // A test node that tests the path \ETHERNET\IP, with PASS and FILTER branches.
   static ZV_RULE_TREE* IpPathRule();
   static std::string DefaultProfilePath();
+  // Puts a directory where the "Default" profile's file is, so saving it fails; the
+  // fixture takes the directory away again.
+  static void BlockDefaultProfileFile();
 
   QApplication& application_;
   std::vector<RecordedMessage> messages_;

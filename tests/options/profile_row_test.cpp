@@ -56,6 +56,21 @@ TEST_F(ProfileRow, ChoosingAnotherProfileAsksToSaveEditsThenLoadsIt) {
   EXPECT_NE(FirstMark(), markBefore) << "the edit was applied to \"Default\" and saved before the switch";
 }
 
+TEST_F(ProfileRow, ASwitchStopsWhenTheEditsCannotBeSaved) {
+  ASSERT_EQ(CreateProfile("Second", ProfileSource::NewProfile, -1, {}), 1);
+  OpenWindow();
+  BlockDefaultProfileFile();
+  DWORD markBefore = FirstMark();
+  Edit();
+  Choose(1);
+  EXPECT_TRUE(Asked("Current profile was modified, do you want to save it?"));
+  EXPECT_TRUE(Shown("ERROR", "Operation failure!"));
+  EXPECT_EQ(CurrentProfile(), 0u);
+  EXPECT_EQ(Box()->currentIndex(), 0);
+  EXPECT_TRUE(form_->Modified()) << "the edits are still there";
+  EXPECT_NE(FirstMark(), markBefore) << "and in force";
+}
+
 TEST_F(ProfileRow, DefaultCanBeNeitherDeletedNorRenamed) {
   OpenWindow();
   Press("DelOptBtn");
