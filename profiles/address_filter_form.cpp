@@ -16,6 +16,7 @@
 #include "profiles/addr_book_form.h"
 #include "profiles/address_texts.h"
 #include "profiles/ethernet_type_form.h"
+#include "profiles/filter_entry_text.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void AddressFilterForm::SetFilter(const ZV_ETHERNET_FILTER& filter) {
   if (direction >= 0 && direction < DirComboBox->count()) DirComboBox->setCurrentIndex(direction);
   (filter_.Mode == 0 ? IncludeRadioBtn : ExcludeRadioBtn)->setChecked(true);
   if (TypeComboBox->count() > 0) {
-    ShowType(filter_.FilterType, filter_.FilterType == 0 ? QString("Any(0)") : kind_.typeText(filter_.FilterType));
+    ShowType(filter_.FilterType, FilterTypeText(kind_.family, filter_.FilterType, FilterTypeView::EntryDialog));
   }
   UpdateOkButton();
 }

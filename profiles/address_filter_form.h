@@ -26,7 +26,7 @@ struct AddressFilterKind {
   bool fixedSize;
   bool (*typeTable)(std::vector<TypeTableEntry>& entries);
   const char* itemFormat;    // a table entry in the type box: name, then number
-  QString (*typeText)(WORD type);  // a type other than 0 when an entry is modified
+  int family;                // ZV_FILTER_FAMILY_*: how a modified entry's type is shown
   const char* otherTitle;    // the number dialog's caption and label; null keeps its own
   int otherMinimum;
   int otherMaximum;

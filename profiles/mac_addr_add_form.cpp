@@ -1,17 +1,12 @@
 #include "profiles/mac_addr_add_form.h"
 
-namespace {
+#include "profiles/filter_entry_text.h"
 
-// "%s(0x%04X)" with the decoder's name for the type, or "0x%04X" when it has none.
-QString EthertypeText(WORD type) {
-  std::string name;
-  if (!GetEthertypeName(type, name)) return QString::asprintf("0x%04X", type);
-  return QString::asprintf("%s(0x%04X)", name.c_str(), type);
-}
+namespace {
 
 const AddressFilterKind kMacFilterKind = {
     ZV_ADDRESS_MAC, "TMacAddrAddForm", "Add Mac Address", "Address Selected is not MAC address!", "Ether Type:",
-    true, GetEthertypeTable, "%s(0x%04X)", EthertypeText, nullptr, 0, 0,
+    true, GetEthertypeTable, "%s(0x%04X)", ZV_FILTER_FAMILY_ETHERNET, nullptr, 0, 0,
 };
 
 }  // namespace

@@ -145,7 +145,7 @@ void TOptionForm::SetFilterRow(int row, const ZV_ETHERNET_FILTER& entry, int fam
   FilterListView->setItem(row, 1, direction);
   FilterListView->setItem(row, 2, new QTableWidgetItem(StationText(entry.Station2)));
   FilterListView->setItem(row, 3, new QTableWidgetItem(FilterModeText(entry.Mode)));
-  FilterListView->setItem(row, kTypeColumn, new QTableWidgetItem(FilterTypeText(family, entry.FilterType)));
+  FilterListView->setItem(row, kTypeColumn, new QTableWidgetItem(FilterTypeText(family, entry.FilterType, FilterTypeView::EntryList)));
 }
 
 bool TOptionForm::EditFilterEntry(const FilterFamily& family, ZV_ETHERNET_FILTER* entry, bool modify) {

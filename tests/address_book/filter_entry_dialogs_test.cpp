@@ -226,7 +226,7 @@ TEST_F(FilterEntryDialogTest, ModifyFillsTheDialogAndOkHandsBackTheChangedEntry)
   const Case cases[] = {
       {false, 0, "Any(0)"},
       {false, 0x0800, "Internet Protocol(0x0800)"},
-      {false, 0x1234, "Unknown(0x1234)"},
+      {false, 0x1234, "0x1234"},
       {true, 6, "TCP(6)"},
       {true, 300, "300"},
   };
