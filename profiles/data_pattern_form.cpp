@@ -29,7 +29,7 @@ constexpr int kDescriptionLimit = 1023;  // the 1024-character description buffe
 }  // namespace
 
 TDataPatternForm::TDataPatternForm(const PacketSource* packets, const ZV_RULE_TREE* existing, QWidget* parent)
-    : QDialog(parent), packets_(packets) {
+    : CentredDialog(parent), packets_(packets) {
   setObjectName("TDataPatternForm");
   setWindowTitle("Data Pattern Editor");
   setModal(true);

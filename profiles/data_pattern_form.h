@@ -3,9 +3,8 @@
 // may be taken from a decoded field of one of the analysis window's packets.
 #pragma once
 
-#include <QDialog>
-
 #include "engine/rule_tree.h"
+#include "widgets/centred_dialog.h"
 
 class PacketSource;
 class QLabel;
@@ -17,7 +16,7 @@ class QToolButton;
 class QTreeWidget;
 class THexEditor;
 
-class TDataPatternForm : public QDialog {
+class TDataPatternForm : public CentredDialog {
   Q_OBJECT
 
  public:

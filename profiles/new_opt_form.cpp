@@ -21,7 +21,7 @@ constexpr int kProfileNameLimit = 63;
 
 }  // namespace
 
-TZVNewOptForm::TZVNewOptForm(QWidget* parent) : QDialog(parent) {
+TZVNewOptForm::TZVNewOptForm(QWidget* parent) : CentredDialog(parent) {
   setObjectName("TZVNewOptForm");
   setWindowTitle("New capture profile");
   setModal(true);

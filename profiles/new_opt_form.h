@@ -2,7 +2,7 @@
 // profile, or from a profile file on disk.
 #pragma once
 
-#include <QDialog>
+#include "widgets/centred_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-class TZVNewOptForm : public QDialog {
+class TZVNewOptForm : public CentredDialog {
   Q_OBJECT
 
  public:

@@ -17,7 +17,7 @@ constexpr int kProtocolRole = Qt::UserRole;
 
 }  // namespace
 
-TProtocolListForm::TProtocolListForm(QWidget* parent) : QDialog(parent) {
+TProtocolListForm::TProtocolListForm(QWidget* parent) : CentredDialog(parent) {
   setObjectName("TProtocolListForm");
   setWindowTitle("Protocol List");
   setModal(true);

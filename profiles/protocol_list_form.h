@@ -1,14 +1,13 @@
 // "Protocol List": one registered protocol chosen from the list of all of them.
 #pragma once
 
-#include <QDialog>
-
 #include "sdk/zvsdk.h"
+#include "widgets/centred_dialog.h"
 
 class QPushButton;
 class QTreeWidget;
 
-class TProtocolListForm : public QDialog {
+class TProtocolListForm : public CentredDialog {
   Q_OBJECT
 
  public:

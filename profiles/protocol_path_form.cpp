@@ -35,7 +35,7 @@ void AddNodes(QTreeWidget* view, QTreeWidgetItem* parent, const ZV_PROTOCOL_NODE
 
 }  // namespace
 
-TProtocolPathForm::TProtocolPathForm(const ZV_RULE_TREE* existing, QWidget* parent) : QDialog(parent) {
+TProtocolPathForm::TProtocolPathForm(const ZV_RULE_TREE* existing, QWidget* parent) : CentredDialog(parent) {
   setObjectName("TProtocolPathForm");
   setWindowTitle("Choose Protocol Path");
   setModal(true);

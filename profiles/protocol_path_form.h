@@ -2,17 +2,17 @@
 // whether the packet's path may go on below it.
 #pragma once
 
-#include <QDialog>
 #include <vector>
 
 #include "engine/rule_tree.h"
+#include "widgets/centred_dialog.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-class TProtocolPathForm : public QDialog {
+class TProtocolPathForm : public CentredDialog {
   Q_OBJECT
 
  public:

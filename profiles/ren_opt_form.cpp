@@ -9,7 +9,7 @@
 
 #include "profiles/dialog_buttons.h"
 
-TZVRenOptForm::TZVRenOptForm(QWidget* parent) : QDialog(parent) {
+TZVRenOptForm::TZVRenOptForm(QWidget* parent) : CentredDialog(parent) {
   setObjectName("TZVRenOptForm");
   setWindowTitle("ZVRenOptForm");
   setModal(true);

@@ -1,12 +1,13 @@
 // "ZVRenOptForm": the current capture profile's new name.
 #pragma once
 
-#include <QDialog>
 #include <string>
+
+#include "widgets/centred_dialog.h"
 
 class QLineEdit;
 
-class TZVRenOptForm : public QDialog {
+class TZVRenOptForm : public CentredDialog {
   Q_OBJECT
 
  public:

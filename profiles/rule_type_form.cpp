@@ -9,7 +9,7 @@
 #include "engine/rule_tree.h"
 #include "profiles/dialog_buttons.h"
 
-TRuleTypeForm::TRuleTypeForm(LONG matchType, QWidget* parent) : QDialog(parent), startType_(matchType) {
+TRuleTypeForm::TRuleTypeForm(LONG matchType, QWidget* parent) : CentredDialog(parent), startType_(matchType) {
   setObjectName("TRuleTypeForm");
   setWindowTitle("Rule Type");
   setModal(true);

@@ -1,13 +1,12 @@
 // "Rule Type": whether a rule node tests the protocol path or a data pattern.
 #pragma once
 
-#include <QDialog>
-
 #include "sdk/zvsdk.h"
+#include "widgets/centred_dialog.h"
 
 class QButtonGroup;
 
-class TRuleTypeForm : public QDialog {
+class TRuleTypeForm : public CentredDialog {
   Q_OBJECT
 
  public:
