@@ -15,6 +15,7 @@
 
 #include "engine/find_state.h"
 #include "engine/status.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ TZVFindForm::TZVFindForm(FIND_INFO_BLOCK& info, QWidget* parent) : QDialog(paren
   pages->setObjectName("FindPageControl");
   pages->addTab(CreateTextPage(), "Text");
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  OKBtn = buttons->button(QDialogButtonBox::Ok);
-  OKBtn->setObjectName("OKBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &TZVFindForm::OKBtnClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this, [this] { OKBtnClick(); });
+  OKBtn = OkButton(buttons);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages);

@@ -1,10 +1,10 @@
 #include "analysis/html_exp_opt_form.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,13 +48,7 @@ TZVHtmlExpOptForm::TZVHtmlExpOptForm(QWidget* parent) : QDialog(parent) {
   connect(PSCheckBox, &QCheckBox::clicked, this, &TZVHtmlExpOptForm::PSCheckBoxClick);
   connect(PACheckBox, &QCheckBox::clicked, this, &TZVHtmlExpOptForm::PACheckBoxClick);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
-  buttons->button(QDialogButtonBox::Ok)->setText("OK");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setText("Cancel");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(buttons);

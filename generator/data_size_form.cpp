@@ -1,9 +1,9 @@
 #include "generator/data_size_form.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,11 +20,7 @@ TDataSizeForm::TDataSizeForm(int currentSize, QWidget* parent) : QDialog(parent)
   DataSizeEdit->setRange(0, kLargestSize);
   DataSizeEdit->setValue(currentSize);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Data frame current size: ", this), 0, 0);

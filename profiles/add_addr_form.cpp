@@ -15,6 +15,7 @@
 #include "profiles/hardware_address_edit.h"
 #include "sdk/text_copy.h"
 #include "widgets/ipv4_address_edit.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 
@@ -54,13 +55,9 @@ TAddAddrForm::TAddAddrForm(QWidget* parent) : CentredDialog(parent) {
   DescriptionMemo->setObjectName("DescriptionMemo");
   DescriptionMemo->setFixedHeight(DescriptionMemo->fontMetrics().lineSpacing() * kDescriptionLines);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  OKBtn = buttons->button(QDialogButtonBox::Ok);
-  OKBtn->setObjectName("OKBtn");
+  QDialogButtonBox* buttons = OkCancelButtons(this, [this] { OKBtnClick(); });
+  OKBtn = OkButton(buttons);
   OKBtn->setEnabled(false);
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &TAddAddrForm::OKBtnClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(NameEdit, &QLineEdit::textChanged, this, &TAddAddrForm::UpdateOkButton);
   connect(MacAddrEdit, &QLineEdit::textChanged, this, &TAddAddrForm::UpdateOkButton);
   connect(TypeComboBox, &QComboBox::currentIndexChanged, this, &TAddAddrForm::TypeComboBoxChange);

@@ -17,6 +17,7 @@
 #include "profiles/address_texts.h"
 #include "profiles/ethernet_type_form.h"
 #include "profiles/filter_entry_text.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 
@@ -57,13 +58,9 @@ AddressFilterForm::AddressFilterForm(const AddressFilterKind& kind, QWidget* par
   modeRow->addWidget(IncludeRadioBtn);
   modeRow->addWidget(ExcludeRadioBtn);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  OKBtn = buttons->button(QDialogButtonBox::Ok);
-  OKBtn->setObjectName("OKBtn");
+  QDialogButtonBox* buttons = OkCancelButtons(this, [this] { OKBtnClick(); });
+  OKBtn = OkButton(buttons);
   OKBtn->setEnabled(false);
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &AddressFilterForm::OKBtnClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "engine/status.h"
-#include "profiles/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 #include "profiles/packet_source.h"
 #include "profiles/protocol_list_form.h"
 #include "sdk/text_copy.h"

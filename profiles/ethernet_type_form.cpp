@@ -1,9 +1,9 @@
 #include "profiles/ethernet_type_form.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -45,11 +45,7 @@ TEthernetTypeForm::TEthernetTypeForm(QWidget* parent) : CentredDialog(parent) {
   TypeSpinEdit->setRange(kSmallestEthertype, kLargestEthertype);
   TypeSpinEdit->setValue(kStartEthertype);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
 
   auto* grid = new QGridLayout;
   grid->addWidget(TypeLabel, 0, 0);

@@ -13,7 +13,7 @@
 
 #include "engine/profile_actions.h"
 #include "engine/profile_list.h"
-#include "profiles/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 

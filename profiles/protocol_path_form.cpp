@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "engine/protocol_registry.h"
-#include "profiles/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 

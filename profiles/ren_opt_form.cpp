@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "profiles/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 TZVRenOptForm::TZVRenOptForm(QWidget* parent) : CentredDialog(parent) {
   setObjectName("TZVRenOptForm");

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "engine/rule_tree.h"
-#include "profiles/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 TRuleTypeForm::TRuleTypeForm(LONG matchType, QWidget* parent) : CentredDialog(parent), startType_(matchType) {
   setObjectName("TRuleTypeForm");
