@@ -1,6 +1,7 @@
+// The names the DNS decoder shows for header and record values: opcodes and response
+// codes (RFC 1035 section 4.1.1), record types and query types (RFC 1035 sections 3.2.2
+// and 3.2.3) and classes (RFC 1035 section 3.2.4).
 #include "decoders/dnsdecode/dns_names.h"
-
-#include <iterator>
 
 namespace zv::dnsdecode {
 
