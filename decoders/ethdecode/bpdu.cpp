@@ -1,4 +1,5 @@
-// "BPDU": the spanning-tree configuration BPDU after LLC 42-42.
+// Spanning tree BPDU (IEEE 802.1D clause 9, encoding of BPDUs): "BPDU", the
+// configuration BPDU after LLC 42-42.
 #include "decoders/ethdecode/ethdecode.h"
 
 namespace zv::ethdecode {

@@ -1,5 +1,6 @@
-// The Ethernet decoder library: "ETHERNET", "LLC", "SNAP" and "BPDU", and the Ethernet
-// type table they share.
+// The Ethernet decoder library: "ETHERNET" (DIX Ethernet version 2.0, IEEE 802.3),
+// "LLC" (IEEE 802.2), "SNAP" (IEEE Std 802, RFC 1042) and "BPDU" (IEEE 802.1D), and the
+// Ethernet type table they share.
 #pragma once
 
 #include "sdk/decoder.h"

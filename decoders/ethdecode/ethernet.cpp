@@ -1,4 +1,5 @@
-// "ETHERNET": the Ethernet II and 802.3 header, root of every Ethernet analysis, with the
+// Ethernet (DIX Ethernet version 2.0; IEEE 802.3 clause 3, MAC frame format): "ETHERNET",
+// the Ethernet II and 802.3 header, root of every Ethernet analysis, with the
 // hardware-address filter table.
 #include "decoders/ethdecode/ethdecode.h"
 

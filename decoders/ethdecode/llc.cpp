@@ -1,4 +1,5 @@
-// "LLC": the 802.2 header after an 802.3 length field.
+// LLC (IEEE 802.2): "LLC", the header after an 802.3 length field. SAP AA goes to SNAP
+// (RFC 1042), E0 to IPX, 42 to the spanning-tree BPDU (IEEE 802.1D).
 #include "decoders/ethdecode/ethdecode.h"
 
 namespace zv::ethdecode {

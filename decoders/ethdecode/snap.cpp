@@ -1,4 +1,5 @@
-// "SNAP": the Sub-Network Access Protocol header after LLC AA-AA.
+// SNAP (IEEE Std 802; RFC 1042 for organization code 0 carrying an Ethernet type): "SNAP",
+// the Sub-Network Access Protocol header after LLC AA-AA.
 #include "decoders/ethdecode/ethdecode.h"
 
 namespace zv::ethdecode {
