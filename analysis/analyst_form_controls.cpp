@@ -14,11 +14,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analysis/analysis_images.h"
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "widgets/analysis_images.h"
 #include "widgets/hex_editor.h"
 
 namespace {

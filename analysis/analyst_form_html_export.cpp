@@ -10,11 +10,11 @@
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "app/help_links.h"
-#include "engine/html_report_file.h"
+#include "engine/export/html_report_file.h"
 #include "platform/time_utils.h"
-#include "widgets/chart_pictures.h"
-#include "widgets/zv_chart.h"
+#include "widgets/charts/chart_pictures.h"
+#include "widgets/charts/zv_chart.h"
+#include "widgets/help_links.h"
 
 namespace {
 

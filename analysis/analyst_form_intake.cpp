@@ -4,17 +4,18 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "analysis/analysis_images.h"
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "app/shell_services.h"
-#include "engine/analysis_context.h"
-#include "engine/analysis_pass.h"
-#include "engine/capture_file_reader.h"
-#include "engine/status.h"
+#include "engine/core/status.h"
+#include "engine/dissection/analysis_context.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/files/capture_file_reader.h"
+#include "engine/profiles/packet_classification.h"
+#include "widgets/analysis_images.h"
+#include "widgets/shell_services.h"
 
 int TZVDataAnalystForm::OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet) {
   PsReferencePacket(packet);

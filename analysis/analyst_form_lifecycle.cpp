@@ -10,9 +10,9 @@
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "app/shell_services.h"
-#include "app/window_layout.h"
 #include "widgets/hex_editor.h"
+#include "widgets/shell_services.h"
+#include "widgets/window_layout.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "analysis/analysis_images.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "engine/capture_instances.h"
+#include "engine/capture/capture_instances.h"
+#include "widgets/analysis_images.h"
 
 namespace {
 

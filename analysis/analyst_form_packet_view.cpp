@@ -3,12 +3,12 @@
 #include <QTreeWidget>
 
 #include "analysis/data_string_grid.h"
-#include "analysis/decode_tree_view.h"
-#include "analysis/field_ranges.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "engine/analysis_pass.h"
-#include "engine/field_nodes.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/field_nodes.h"
+#include "widgets/decode_tree_view.h"
+#include "widgets/field_ranges.h"
 #include "widgets/hex_editor.h"
 
 const ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::ShownPacket() const { return model_->PacketAt(selectedPacket_); }

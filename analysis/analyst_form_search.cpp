@@ -6,8 +6,8 @@
 #include "analysis/find_form.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/zv_data_analyst_form.h"
-#include "engine/packet_search.h"
-#include "engine/status.h"
+#include "engine/core/status.h"
+#include "widgets/packet_search.h"
 
 void TZVDataAnalystForm::Search1Click() {
   TZVFindForm form(FindInfo(), this);

@@ -1,7 +1,7 @@
 #include "analysis/capture_file_warnings.h"
 
-#include "engine/capture_file_reader.h"
-#include "engine/status.h"
+#include "engine/core/status.h"
+#include "engine/files/capture_file_reader.h"
 
 namespace {
 

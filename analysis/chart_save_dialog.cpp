@@ -1,7 +1,7 @@
 #include "analysis/chart_save_dialog.h"
 
 #include "analysis/save_dialogs.h"
-#include "widgets/chart_pictures.h"
+#include "widgets/charts/chart_pictures.h"
 
 bool SaveChartWithDialog(QWidget* parent, TZVChart& chart) {
   // "JPEG(*.jpg)|*.jpg|PDF(*.pdf)|*.pdf|BITMAP(*.bmp)|*.bmp", in the order of ChartFileType.

@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "analysis/packet_drag_data.h"
 #include "analysis/packet_list_model.h"
+#include "widgets/packet_drag_data.h"
 
 namespace {
 

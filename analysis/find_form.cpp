@@ -13,9 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "engine/find_state.h"
-#include "engine/status.h"
+#include "engine/core/status.h"
 #include "widgets/dialog_buttons.h"
+#include "widgets/find_state.h"
 
 namespace {
 

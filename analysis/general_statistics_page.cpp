@@ -6,9 +6,9 @@
 
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_page_controls.h"
-#include "engine/statistics_columns.h"
-#include "widgets/rate_graph.h"
-#include "widgets/zv_chart.h"
+#include "engine/statistics/statistics_columns.h"
+#include "widgets/charts/rate_graph.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "engine/traffic_statistics.h"
+#include "engine/statistics/traffic_statistics.h"
 
 class QAbstractButton;
 class QGroupBox;

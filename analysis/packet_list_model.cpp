@@ -2,10 +2,10 @@
 
 #include <QColor>
 
-#include "analysis/display_conversions.h"
-#include "engine/adapter_block.h"
-#include "engine/analysis_pass.h"
-#include "engine/packet_time_text.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/packets/adapter_block.h"
+#include "engine/packets/packet_time_text.h"
+#include "widgets/display_conversions.h"
 
 namespace {
 

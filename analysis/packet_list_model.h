@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-#include "engine/packet_list.h"
+#include "engine/packets/packet_list.h"
 
 class PacketListModel : public QAbstractTableModel {
   Q_OBJECT

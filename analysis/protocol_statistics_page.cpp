@@ -6,10 +6,10 @@
 
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_page_controls.h"
-#include "engine/station_statistics.h"
-#include "engine/statistics_columns.h"
+#include "engine/statistics/station_statistics.h"
+#include "engine/statistics/statistics_columns.h"
 #include "sdk/text_copy.h"
-#include "widgets/zv_chart.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "engine/protocol_registry.h"
+#include "engine/dissection/protocol_registry.h"
 
 class QAbstractButton;
 class TStatisticsList;

@@ -7,8 +7,8 @@
 
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_page_controls.h"
-#include "engine/statistics_columns.h"
-#include "widgets/zv_chart.h"
+#include "engine/statistics/statistics_columns.h"
+#include "widgets/charts/zv_chart.h"
 
 TSizeDistributionPage::TSizeDistributionPage(QWidget* parent, TRAFFIC_STATISTICS& statistics)
     : QWidget(parent), statistics_(statistics) {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "engine/traffic_statistics.h"
+#include "engine/statistics/traffic_statistics.h"
 
 class QAbstractButton;
 class TStatisticsList;

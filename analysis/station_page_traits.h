@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/station_address_text.h"
-#include "engine/statistics_columns.h"
-#include "engine/statistics_sort.h"
+#include "engine/statistics/station_address_text.h"
+#include "engine/statistics/statistics_columns.h"
+#include "engine/statistics/statistics_sort.h"
 
 template <typename StationAddress>
 struct StationPageTraits;

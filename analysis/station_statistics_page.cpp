@@ -8,8 +8,8 @@
 #include "analysis/station_page_traits.h"
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_page_controls.h"
-#include "engine/statistics_columns.h"
-#include "widgets/zv_chart.h"
+#include "engine/statistics/statistics_columns.h"
+#include "widgets/charts/zv_chart.h"
 
 template <typename StationAddress>
 TStationStatisticsPage<StationAddress>::TStationStatisticsPage(QWidget* parent,

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "engine/station_statistics.h"
+#include "engine/statistics/station_statistics.h"
 
 class QAbstractButton;
 class TStatisticsList;

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "engine/number_format.h"
+#include "engine/core/number_format.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/chart_save_dialog.h"
-#include "widgets/zv_chart.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <initializer_list>
 
-#include "widgets/chart_point.h"
+#include "widgets/charts/chart_point.h"
 
 class QAbstractButton;
 class QBoxLayout;

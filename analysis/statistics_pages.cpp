@@ -8,7 +8,7 @@
 #include "analysis/station_statistics_page.h"
 #include "analysis/statistics_list.h"
 #include "analysis/traffic_list_page.h"
-#include "engine/protocol_registry.h"
+#include "engine/dissection/protocol_registry.h"
 
 TStatisticsPages::TStatisticsPages(QStackedWidget* stack) {
   PsBuildProtocolStatistics(statistics_.Protocols);

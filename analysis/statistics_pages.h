@@ -5,10 +5,10 @@
 
 #include <array>
 
-#include "engine/analysis_context.h"
-#include "engine/html_report.h"
-#include "engine/local_hardware_addresses.h"
-#include "engine/traffic_statistics.h"
+#include "engine/dissection/analysis_context.h"
+#include "engine/export/html_report.h"
+#include "engine/statistics/local_hardware_addresses.h"
+#include "engine/statistics/traffic_statistics.h"
 
 class QStackedWidget;
 class QWidget;

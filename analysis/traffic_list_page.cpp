@@ -5,7 +5,7 @@
 #include "analysis/station_page_traits.h"
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_page_controls.h"
-#include "engine/statistics_columns.h"
+#include "engine/statistics/statistics_columns.h"
 
 template <typename StationAddress>
 TTrafficListPage<StationAddress>::TTrafficListPage(QWidget* parent, StationStatistics<StationAddress>& statistics)

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "engine/station_statistics.h"
+#include "engine/statistics/station_statistics.h"
 
 class TStatisticsList;
 class TStatisticsListItem;

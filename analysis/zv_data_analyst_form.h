@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/capture_file_reader.h"
-#include "engine/local_hardware_addresses.h"
+#include "engine/files/capture_file_reader.h"
+#include "engine/statistics/local_hardware_addresses.h"
 #include "sdk/zvsdk.h"
 
 class PacketListModel;

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "analysis/zv_data_analyst_form.h"
-#include "profiles/packet_source.h"
+#include "options/packet_source.h"
 
 class AnalysisPacketSource : public PacketSource {
  public:

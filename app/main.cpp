@@ -4,7 +4,8 @@
 
 #include "app/message_box_hook.h"
 #include "app/zelvoran_main_form.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/startup/engine_startup.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

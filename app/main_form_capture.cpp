@@ -6,11 +6,12 @@
 #include "analysis/zv_data_analyst_form.h"
 #include "app/select_adapter_form.h"
 #include "app/zelvoran_main_form.h"
-#include "engine/adapter_enumeration.h"
-#include "engine/capture_control.h"
-#include "engine/driver_connection.h"
-#include "engine/engine_state.h"
-#include "engine/status.h"
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/capture_control.h"
+#include "engine/capture/driver_connection.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/status.h"
+#include "engine/startup/engine_startup.h"
 
 bool TZelvoranMainForm::StartEngine() {
   int status = PsInitialize();

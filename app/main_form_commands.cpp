@@ -8,13 +8,13 @@
 #include "analysis/zv_data_analyst_form.h"
 #include "app/about_box.h"
 #include "app/analysis_packet_source.h"
-#include "app/help_links.h"
 #include "app/max_memory_form.h"
 #include "app/zelvoran_main_form.h"
-#include "engine/memory_limit.h"
+#include "engine/packets/memory_limit.h"
 #include "generator/packet_generator_form.h"
-#include "profiles/addr_book_form.h"
-#include "profiles/option_form.h"
+#include "options/addr_book_form.h"
+#include "options/option_form.h"
+#include "widgets/help_links.h"
 
 void TZelvoranMainForm::Open1Click() {
   QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");

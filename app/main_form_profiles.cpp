@@ -2,8 +2,8 @@
 #include <QComboBox>
 
 #include "app/zelvoran_main_form.h"
-#include "engine/profile_list.h"
-#include "engine/profile_startup.h"
+#include "engine/profiles/profile_list.h"
+#include "engine/profiles/profile_startup.h"
 
 void TZelvoranMainForm::LoadProfiles() { PsLoadProfiles(); }
 

@@ -7,7 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "engine/memory_limit.h"
+#include "engine/packets/memory_limit.h"
 
 TMaxMemoryForm::TMaxMemoryForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TMaxMemoryForm");

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "engine/status.h"
+#include "engine/core/status.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 
 #include "analysis/packet_list_model.h"
 #include "app/zelvoran_main_form.h"
-#include "engine/engine_state.h"
-#include "engine/settings_keys.h"
-#include "engine/status.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/settings_keys.h"
+#include "engine/core/status.h"
+#include "engine/startup/engine_startup.h"
 #include "platform/settings_store.h"
 
 namespace {

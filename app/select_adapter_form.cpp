@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analysis/display_conversions.h"
+#include "widgets/display_conversions.h"
 
 namespace {
 

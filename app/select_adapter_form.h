@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "engine/adapter_info.h"
+#include "engine/capture/adapter_info.h"
 
 class QTreeWidget;
 

@@ -9,12 +9,12 @@
 
 #include "analysis/zv_data_analyst_form.h"
 #include "app/main_status_bar.h"
-#include "app/window_layout.h"
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/memory_limit.h"
-#include "engine/number_format.h"
-#include "engine/status.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/number_format.h"
+#include "engine/core/status.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/packets/memory_limit.h"
+#include "widgets/window_layout.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/zv_data_analyst_form.h"
-#include "app/shell_services.h"
-#include "engine/adapter_info.h"
+#include "engine/capture/adapter_info.h"
+#include "widgets/shell_services.h"
 
 class QAction;
 class QComboBox;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_pass.h"
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/packet.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/packets/packet.h"
+#include "engine/profiles/packet_classification.h"
+#include "engine/startup/engine_startup.h"
 
 namespace {
 

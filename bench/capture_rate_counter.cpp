@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/adapter_enumeration.h"
-#include "engine/capture_control.h"
-#include "engine/capture_instances.h"
-#include "engine/driver_connection.h"
-#include "engine/engine_state.h"
-#include "engine/packet.h"
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/capture_control.h"
+#include "engine/capture/capture_instances.h"
+#include "engine/capture/driver_connection.h"
+#include "engine/core/engine_state.h"
+#include "engine/packets/packet.h"
+#include "engine/startup/engine_startup.h"
 
 namespace {
 

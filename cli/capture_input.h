@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/capture_file_reader.h"
+#include "engine/files/capture_file_reader.h"
 
 // kExitOk with the reader set; kExitMissingFile or kExitBadFile after printing why.
 int OpenInputCapture(const std::string& path, std::unique_ptr<CaptureFileReader>* reader);

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/capture_instances.h"
-#include "engine/packet.h"
+#include "engine/capture/capture_instances.h"
+#include "engine/packets/packet.h"
 
 CaptureQueue::CaptureQueue() : ready_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/cli_engine.h"
-#include "engine/driver_connection.h"
-#include "engine/status.h"
+#include "engine/capture/driver_connection.h"
+#include "engine/core/status.h"
 #include "platform/driver/capture_driver.h"
 #include "platform/program_files.h"
 

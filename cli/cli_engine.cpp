@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/profile_startup.h"
-#include "engine/status.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/status.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/profiles/profile_startup.h"
+#include "engine/startup/engine_startup.h"
 
 namespace {
 

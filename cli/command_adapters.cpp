@@ -7,10 +7,10 @@
 #include "cli/cli_driver.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "engine/adapter_enumeration.h"
-#include "engine/adapter_open.h"
-#include "engine/address_book.h"
-#include "engine/driver_connection.h"
+#include "engine/addressbook/address_book.h"
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/adapter_open.h"
+#include "engine/capture/driver_connection.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/terminal_text.h"
-#include "engine/adapter_enumeration.h"
-#include "engine/analysis_pass.h"
-#include "engine/capture_control.h"
-#include "engine/capture_file_saving.h"
-#include "engine/driver_connection.h"
-#include "engine/open_adapters.h"
-#include "engine/packet.h"
-#include "engine/packet_time_text.h"
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/capture_control.h"
+#include "engine/capture/driver_connection.h"
+#include "engine/capture/open_adapters.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/files/capture_file_saving.h"
+#include "engine/packets/packet.h"
+#include "engine/packets/packet_time_text.h"
 
 namespace {
 

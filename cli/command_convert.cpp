@@ -8,9 +8,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
-#include "engine/capture_data_file.h"
-#include "engine/capture_file_saving.h"
-#include "engine/pcap_file_writer.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/files/capture_file_saving.h"
+#include "engine/files/pcap_file_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
-#include "engine/packet_export.h"
+#include "engine/export/packet_export.h"
 
 namespace {
 

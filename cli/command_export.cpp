@@ -8,7 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_command.h"
 #include "cli/progress_line.h"
-#include "engine/packet_export.h"
+#include "engine/export/packet_export.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "cli/progress_line.h"
 #include "cli/stdout_buffer.h"
 #include "cli/terminal_text.h"
-#include "engine/adapter_block.h"
-#include "engine/analysis_pass.h"
-#include "engine/packet_export.h"
-#include "engine/packet_time_text.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/export/packet_export.h"
+#include "engine/packets/adapter_block.h"
+#include "engine/packets/packet_time_text.h"
 #include "sdk/text_copy.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/profile_printer.h"
-#include "engine/factory_profile.h"
-#include "engine/file_reader.h"
-#include "engine/profile_format.h"
+#include "engine/io/file_reader.h"
+#include "engine/profiles/factory_profile.h"
+#include "engine/profiles/profile_format.h"
 #include "platform/program_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "engine/protocol_registry.h"
+#include "engine/dissection/protocol_registry.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "cli/progress_line.h"
 #include "cli/statistics_tables.h"
 #include "cli/stdout_buffer.h"
-#include "engine/traffic_statistics.h"
+#include "engine/statistics/traffic_statistics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/profile_option.h"
-#include "engine/capture_file_reader.h"
+#include "engine/files/capture_file_reader.h"
 
 struct FileCommandInput {
   ProfileOption profile;

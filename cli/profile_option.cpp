@@ -6,8 +6,9 @@
 #include <system_error>
 
 #include "cli/exit_codes.h"
-#include "engine/analysis_pass.h"
-#include "engine/profile_file.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/profiles/packet_classification.h"
+#include "engine/profiles/profile_file.h"
 
 bool ProfileOption::Take(Arguments& arguments) {
   auto option = std::find(arguments.begin(), arguments.end(), "--profile");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "engine/analysis_context.h"
+#include "engine/dissection/analysis_context.h"
 #include "sdk/zvsdk.h"
 
 class ProfileOption {

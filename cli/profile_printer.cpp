@@ -3,14 +3,14 @@
 #include <string>
 
 #include "cli/terminal_text.h"
-#include "engine/address_book.h"
-#include "engine/byte_stream.h"
-#include "engine/profile_format.h"
-#include "engine/profile_name.h"
-#include "engine/profile_sections.h"
-#include "engine/protocol_registry.h"
-#include "engine/rule_tree.h"
-#include "engine/rule_tree_io.h"
+#include "engine/addressbook/address_book.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/io/byte_stream.h"
+#include "engine/profiles/profile_format.h"
+#include "engine/profiles/profile_name.h"
+#include "engine/profiles/profile_sections.h"
+#include "engine/profiles/rule_tree.h"
+#include "engine/profiles/rule_tree_io.h"
 #include "sdk/text_copy.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/number_format.h"
+#include "engine/core/number_format.h"
 #include "platform/time_utils.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/capture_file_reader.h"
+#include "engine/files/capture_file_reader.h"
 
 class ProgressLine {
  public:

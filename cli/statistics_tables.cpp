@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/number_format.h"
-#include "engine/station_address_text.h"
-#include "engine/statistics_columns.h"
+#include "engine/core/number_format.h"
+#include "engine/statistics/station_address_text.h"
+#include "engine/statistics/statistics_columns.h"
 #include "sdk/text_copy.h"
 
 namespace {

@@ -7,6 +7,6 @@
 #include <vector>
 
 #include "cli/text_table.h"
-#include "engine/traffic_statistics.h"
+#include "engine/statistics/traffic_statistics.h"
 
 std::vector<TextTable> StatisticsTables(const TRAFFIC_STATISTICS& statistics);

@@ -10,13 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/adapter_block.h"
-#include "engine/analysis_pass.h"
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/field_nodes.h"
-#include "engine/packet.h"
-#include "engine/protocol_registry.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/dissection/field_nodes.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/packets/adapter_block.h"
+#include "engine/packets/packet.h"
+#include "engine/profiles/packet_classification.h"
+#include "engine/startup/engine_startup.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/adapter_block.h"
-#include "engine/capture_data_file.h"
-#include "engine/capture_file_reader.h"
-#include "engine/hex_dump.h"
-#include "engine/pcap_file_writer.h"
+#include "engine/export/hex_dump.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/files/capture_file_reader.h"
+#include "engine/files/pcap_file_writer.h"
+#include "engine/packets/adapter_block.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_context.h"
-#include "engine/engine_state.h"
-#include "engine/packet.h"
-#include "engine/profile_file.h"
-#include "engine/profile_format.h"
-#include "engine/profile_name.h"
-#include "engine/protocol_registry.h"
-#include "engine/rule_tree.h"
-#include "tests/profiles/test_protocols.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/analysis_context.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/packets/packet.h"
+#include "engine/profiles/profile_file.h"
+#include "engine/profiles/profile_format.h"
+#include "engine/profiles/profile_name.h"
+#include "engine/profiles/rule_tree.h"
+#include "engine/startup/engine_startup.h"
+#include "tests/engine/profiles/test_protocols.h"
 
 namespace {
 

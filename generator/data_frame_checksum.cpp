@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "engine/internet_checksum.h"
-#include "engine/status.h"
+#include "engine/capture/internet_checksum.h"
+#include "engine/core/status.h"
 #include "generator/data_frame_form.h"
 #include "widgets/hex_editor.h"
 

@@ -5,11 +5,11 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include "analysis/field_ranges.h"
-#include "engine/analysis_pass.h"
-#include "engine/field_nodes.h"
-#include "engine/packet.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/field_nodes.h"
+#include "engine/packets/packet.h"
 #include "generator/data_frame_form.h"
+#include "widgets/field_ranges.h"
 #include "widgets/hex_editor.h"
 
 void TDataFrameForm::CreateDecodeTree() {

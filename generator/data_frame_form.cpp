@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "engine/field_nodes.h"
-#include "engine/open_adapters.h"
+#include "engine/capture/open_adapters.h"
+#include "engine/dissection/field_nodes.h"
 #include "generator/data_size_form.h"
 #include "widgets/hex_editor.h"
 

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "analysis/decode_tree_view.h"
-#include "engine/send_frames.h"
+#include "engine/capture/send_frames.h"
+#include "widgets/decode_tree_view.h"
 
 class QComboBox;
 class QLabel;

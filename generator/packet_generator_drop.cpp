@@ -3,10 +3,10 @@
 #include <QDropEvent>
 #include <QTreeWidget>
 
-#include "analysis/packet_drag_data.h"
-#include "engine/send_frames.h"
-#include "engine/status.h"
+#include "engine/capture/send_frames.h"
+#include "engine/core/status.h"
 #include "generator/packet_generator_form.h"
+#include "widgets/packet_drag_data.h"
 
 namespace {
 

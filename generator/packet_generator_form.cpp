@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/send_frames.h"
-#include "engine/status.h"
+#include "engine/capture/send_frames.h"
+#include "engine/core/status.h"
 #include "generator/data_frame_form.h"
 
 namespace {

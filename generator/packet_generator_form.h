@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "engine/send_loop.h"
+#include "engine/capture/send_loop.h"
 
 class QDropEvent;
 class QMimeData;

@@ -4,8 +4,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "engine/send_frames.h"
-#include "engine/status.h"
+#include "engine/capture/send_frames.h"
+#include "engine/core/status.h"
 #include "generator/packet_generator_form.h"
 #include "generator/pkt_gen_opt_form.h"
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "engine/send_frames.h"
+#include "engine/capture/send_frames.h"
 
 class QCheckBox;
 class QRadioButton;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the two 9x9 pictures of the HTML report's expandable packet rows:
-engine/resources/minus.gif (row open) and plus.gif (row closed)."""
+engine/export/resources/minus.gif (row open) and plus.gif (row closed)."""
 import pathlib
 import struct
 

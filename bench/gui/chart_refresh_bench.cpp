@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "widgets/zv_chart.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 
 #include "analysis/packet_list_model.h"
 #include "app/zelvoran_main_form.h"
-#include "engine/capture_data_file.h"
-#include "engine/engine_state.h"
-#include "engine/memory_limit.h"
-#include "engine/packet.h"
-#include "engine/settings_keys.h"
-#include "engine/status.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/settings_keys.h"
+#include "engine/core/status.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/packets/memory_limit.h"
+#include "engine/packets/packet.h"
 #include "platform/settings_store.h"
 
 namespace {

@@ -4,14 +4,15 @@
 #include <QTableView>
 #include <cstring>
 
-#include "app/window_layout.h"
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/memory_limit.h"
-#include "engine/packet.h"
-#include "engine/protocol_registry.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/packets/memory_limit.h"
+#include "engine/packets/packet.h"
+#include "engine/startup/engine_startup.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/gui_support/qt_test_application.h"
+#include "widgets/window_layout.h"
 
 namespace zv::test {
 

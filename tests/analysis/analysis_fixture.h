@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/zv_data_analyst_form.h"
-#include "app/shell_services.h"
+#include "widgets/shell_services.h"
 
 namespace zv::test {
 

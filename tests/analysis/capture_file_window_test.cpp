@@ -6,10 +6,10 @@
 #include <QToolButton>
 
 #include "analysis/packet_list_model.h"
-#include "engine/adapter_block.h"
-#include "engine/capture_data_file.h"
-#include "engine/packet.h"
-#include "engine/pcap_file_writer.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/files/pcap_file_writer.h"
+#include "engine/packets/adapter_block.h"
+#include "engine/packets/packet.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/support/test_files.h"

@@ -10,7 +10,7 @@
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/gui_support/qt_test_application.h"
 #include "tests/support/test_files.h"
-#include "widgets/zv_chart.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QTableView>
 #include <QTest>
 
-#include "analysis/packet_drag_data.h"
 #include "analysis/packet_list_model.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/support/test_files.h"
+#include "widgets/packet_drag_data.h"
 
 namespace zv::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "analysis/packet_list_model.h"
-#include "engine/protocol_registry.h"
+#include "engine/dissection/protocol_registry.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "widgets/hex_editor.h"

@@ -15,9 +15,9 @@
 
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
-#include "engine/find_state.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
+#include "widgets/find_state.h"
 
 namespace zv::test {
 namespace {

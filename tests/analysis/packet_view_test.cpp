@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "analysis/field_ranges.h"
-#include "engine/protocol_registry.h"
+#include "engine/dissection/protocol_registry.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
+#include "widgets/field_ranges.h"
 #include "widgets/hex_editor.h"
 
 namespace zv::test {

@@ -12,14 +12,14 @@
 #include <QTreeWidget>
 
 #include "analysis/packet_list_model.h"
-#include "engine/address_book.h"
-#include "engine/capture_data_file.h"
-#include "engine/packet_list.h"
+#include "engine/addressbook/address_book.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/packets/packet_list.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/support/test_files.h"
-#include "widgets/rate_graph.h"
-#include "widgets/zv_chart.h"
+#include "widgets/charts/rate_graph.h"
+#include "widgets/charts/zv_chart.h"
 
 namespace zv::test {
 namespace {

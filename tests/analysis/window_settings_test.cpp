@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/window_layout.h"
-#include "engine/settings_keys.h"
+#include "engine/core/settings_keys.h"
 #include "platform/settings_store.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "widgets/hex_editor.h"
+#include "widgets/window_layout.h"
 
 namespace zv::test {
 namespace {

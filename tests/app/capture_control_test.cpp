@@ -11,9 +11,9 @@
 #include <QTreeWidget>
 
 #include "analysis/packet_list_model.h"
-#include "engine/adapter_enumeration.h"
-#include "engine/capture_control.h"
-#include "engine/capture_data_file.h"
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/capture_control.h"
+#include "engine/files/capture_data_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_files.h"
 

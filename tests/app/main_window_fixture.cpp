@@ -9,13 +9,13 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
-#include "app/window_layout.h"
-#include "engine/engine_state.h"
-#include "engine/settings_keys.h"
-#include "platform/settings_store.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/settings_keys.h"
 #include "platform/driver/capture_driver.h"
+#include "platform/settings_store.h"
 #include "tests/gui_support/qt_test_application.h"
 #include "tests/support/test_files.h"
+#include "widgets/window_layout.h"
 
 namespace zv::test {
 

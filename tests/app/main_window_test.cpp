@@ -18,17 +18,17 @@
 
 #include "analysis/packet_list_model.h"
 #include "app/max_memory_form.h"
-#include "app/window_layout.h"
-#include "engine/capture_data_file.h"
-#include "engine/memory_limit.h"
-#include "engine/packet.h"
-#include "engine/profile_list.h"
-#include "engine/settings_keys.h"
+#include "engine/core/settings_keys.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/packets/memory_limit.h"
+#include "engine/packets/packet.h"
+#include "engine/profiles/profile_list.h"
 #include "platform/driver/capture_driver.h"
 #include "platform/network_info.h"
 #include "platform/settings_store.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_files.h"
+#include "widgets/window_layout.h"
 
 namespace zv::test {
 namespace {

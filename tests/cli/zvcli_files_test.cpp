@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "engine/capture_data_file.h"
-#include "engine/capture_file_reader.h"
+#include "engine/files/capture_data_file.h"
+#include "engine/files/capture_file_reader.h"
 #include "tests/cli/zvcli_runner.h"
-#include "tests/files/capture_fixtures.h"
+#include "tests/engine/files/capture_fixtures.h"
 #include "tests/support/test_files.h"
 
 namespace zv::test {

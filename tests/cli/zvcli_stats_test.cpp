@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "engine/address_book.h"
+#include "engine/addressbook/address_book.h"
 #include "tests/cli/zvcli_runner.h"
 #include "tests/support/test_files.h"
 

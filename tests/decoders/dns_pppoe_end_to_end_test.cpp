@@ -3,7 +3,7 @@
 // tests skip with a message while it is not built.
 #include <gtest/gtest.h>
 
-#include "engine/adapter_block.h"
+#include "engine/packets/adapter_block.h"
 #include "tests/decoders/dns_message.h"
 #include "tests/decoders/ethdecode_fixture.h"
 #include "tests/decoders/pppoe_frames.h"

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/startup/engine_startup.h"
 #include "tests/support/analysis_helpers.h"
 
 namespace zv::test {

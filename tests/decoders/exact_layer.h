@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_host.h"
+#include "engine/dissection/analysis_host.h"
 #include "tests/support/analysis_helpers.h"
 
 namespace zv::test {

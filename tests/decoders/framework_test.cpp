@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/field_nodes.h"
-#include "engine/host_interface.h"
+#include "engine/dissection/field_nodes.h"
+#include "engine/dissection/host_interface.h"
 #include "sdk/decoder.h"
 #include "tests/support/analysis_helpers.h"
 

@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/startup/engine_startup.h"
 #include "tests/decoders/exact_layer.h"
 #include "tests/decoders/pppoe_frames.h"
 

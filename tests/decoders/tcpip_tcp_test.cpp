@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/analysis_context.h"
+#include "engine/dissection/analysis_context.h"
 #include "tests/decoders/tcpip_fixture.h"
 
 using namespace zv::test;

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "analysis/decode_tree_view.h"
-#include "analysis/field_ranges.h"
-#include "engine/open_adapters.h"
+#include "engine/capture/open_adapters.h"
 #include "generator/data_frame_form.h"
 #include "tests/app/main_window_fixture.h"
+#include "widgets/decode_tree_view.h"
+#include "widgets/field_ranges.h"
 #include "widgets/hex_editor.h"
 
 namespace zv::test {

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "engine/send_frames.h"
+#include "engine/capture/send_frames.h"
 #include "tests/support/test_files.h"
 #include "widgets/hex_editor.h"
 

@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "engine/open_adapters.h"
-#include "engine/send_frames.h"
+#include "engine/capture/open_adapters.h"
+#include "engine/capture/send_frames.h"
 #include "tests/generator/generator_fixture.h"
 #include "widgets/hex_editor.h"
 

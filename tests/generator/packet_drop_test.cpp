@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 
 #include "analysis/packet_list_model.h"
-#include "engine/open_adapters.h"
-#include "engine/send_frames.h"
+#include "engine/capture/open_adapters.h"
+#include "engine/capture/send_frames.h"
 #include "tests/generator/generator_fixture.h"
 
 namespace zv::test {

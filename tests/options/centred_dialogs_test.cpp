@@ -4,12 +4,12 @@
 #include <functional>
 #include <memory>
 
-#include "profiles/data_pattern_form.h"
-#include "profiles/new_opt_form.h"
-#include "profiles/protocol_list_form.h"
-#include "profiles/protocol_path_form.h"
-#include "profiles/ren_opt_form.h"
-#include "profiles/rule_type_form.h"
+#include "options/data_pattern_form.h"
+#include "options/new_opt_form.h"
+#include "options/protocol_list_form.h"
+#include "options/protocol_path_form.h"
+#include "options/ren_opt_form.h"
+#include "options/rule_type_form.h"
 #include "tests/options/options_fixture.h"
 
 namespace zv::test {

@@ -11,13 +11,13 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "engine/filter_tables.h"
-#include "engine/address_book.h"
-#include "engine/profile_actions.h"
-#include "engine/profile_file.h"
-#include "engine/protocol_enable.h"
-#include "engine/protocol_registry.h"
-#include "engine/rule_tree.h"
+#include "engine/addressbook/address_book.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/profiles/filter_tables.h"
+#include "engine/profiles/profile_actions.h"
+#include "engine/profiles/profile_file.h"
+#include "engine/profiles/protocol_enable.h"
+#include "engine/profiles/rule_tree.h"
 #include "tests/options/options_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -4,12 +4,13 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "engine/decoder_loader.h"
-#include "engine/engine_state.h"
-#include "engine/factory_profile.h"
-#include "engine/profile_list.h"
-#include "engine/profile_startup.h"
-#include "engine/rule_tree.h"
+#include "engine/core/engine_state.h"
+#include "engine/dissection/decoder_loader.h"
+#include "engine/profiles/factory_profile.h"
+#include "engine/profiles/profile_list.h"
+#include "engine/profiles/profile_startup.h"
+#include "engine/profiles/rule_tree.h"
+#include "engine/startup/engine_startup.h"
 #include "platform/program_files.h"
 #include "tests/gui_support/qt_test_application.h"
 #include "tests/support/test_files.h"

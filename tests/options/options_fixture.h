@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "profiles/option_form.h"
-#include "profiles/packet_source.h"
+#include "options/option_form.h"
+#include "options/packet_source.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/support/analysis_helpers.h"
 

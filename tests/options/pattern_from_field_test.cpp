@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "profiles/pattern_from_field.h"
+#include "options/pattern_from_field.h"
 #include "tests/decoders/tcpip_fixture.h"
 
 namespace zv::test {

@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "engine/profile_actions.h"
-#include "engine/profile_list.h"
-#include "engine/protocol_registry.h"
-#include "profiles/new_opt_form.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/profiles/profile_actions.h"
+#include "engine/profiles/profile_list.h"
+#include "options/new_opt_form.h"
 #include "tests/options/options_fixture.h"
 #include "tests/support/test_files.h"
 

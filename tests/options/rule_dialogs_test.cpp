@@ -8,14 +8,14 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "analysis/decode_tree_view.h"
-#include "profiles/data_pattern_form.h"
-#include "engine/protocol_registry.h"
-#include "profiles/protocol_list_form.h"
-#include "profiles/protocol_path_form.h"
-#include "profiles/rule_type_form.h"
+#include "engine/dissection/protocol_registry.h"
+#include "options/data_pattern_form.h"
+#include "options/protocol_list_form.h"
+#include "options/protocol_path_form.h"
+#include "options/rule_type_form.h"
 #include "tests/decoders/tcpip_fixture.h"
 #include "tests/options/options_fixture.h"
+#include "widgets/decode_tree_view.h"
 
 namespace zv::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "engine/rule_tree.h"
+#include "engine/profiles/rule_tree.h"
 #include "tests/options/options_fixture.h"
 
 namespace zv::test {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/reg_file_format.h"
-#include "tests/platform/file_size_limit.h"
 #include "tests/platform/settings_test_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace zv::settings {
 namespace {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_pass.h"
-#include "engine/field_nodes.h"
-#include "engine/packet.h"
-#include "engine/protocol_registry.h"
+#include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/field_nodes.h"
+#include "engine/dissection/protocol_registry.h"
+#include "engine/packets/packet.h"
+#include "engine/profiles/packet_classification.h"
 #include "sdk/zvsdk.h"
 
 namespace zv::test {

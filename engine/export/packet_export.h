@@ -1,0 +1,42 @@
+// Text and CSV export of packet lists. Every packet is summarised afresh; a packet whose
+// summary fails is left out. Packets are numbered from 0 by their place in the list.
+// Both files are written to a temporary file and renamed over the target.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/io/buffered_text_file.h"
+#include "engine/packets/packet_list.h"
+
+extern const char kPacketCsvHeaderLine[];
+
+// The text block of one packet: the header lines, the field tree (3 spaces per depth)
+// and the hex dump with its leading blank line. False, with nothing appended, when the
+// packet cannot be summarised.
+bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet);
+// The CSV line of one packet; false, with nothing appended, when it cannot be summarised.
+bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet);
+// A CSV field: the text in double quotes, each double quote inside it doubled.
+void AppendQuotedCsvText(std::string& text, std::string_view value);
+
+enum class PacketExportFormat { Text, Csv };
+
+// Writes an export one packet at a time; the file appears, whole, at Finish.
+class PacketExportWriter {
+ public:
+  // 0, or 1 when the file cannot be created. A CSV file starts with its header line.
+  int Open(const std::string& path, PacketExportFormat format);
+  // Appends the packet's block or line; false when it was left out (no summary).
+  bool Add(int number, ZV_CATPURE_DATA_PACKET* packet);
+  // 0, or 1 when any write failed (the target then stays as it was).
+  int Finish();
+
+ private:
+  BufferedTextFile file_;
+  PacketExportFormat format_ = PacketExportFormat::Text;
+};
+
+// 0, or 1 when the file cannot be created or written (a previous file then stays as it was).
+int ExportPacketsText(const std::string& path, const PacketList& packets);
+int ExportPacketsCsv(const std::string& path, const PacketList& packets);

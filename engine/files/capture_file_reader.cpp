@@ -1,0 +1,101 @@
+#include "engine/files/capture_file_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "engine/files/capture_data_format.h"
+#include "engine/files/capture_data_reader.h"
+#include "engine/files/pcap_file_reader.h"
+
+namespace {
+
+constexpr size_t kMagicBytes = 12;
+constexpr uint32_t kPcapMagics[] = {0xA1B2C3D4, 0xA1B23C4D, 0xA1B2CD34};
+constexpr uint32_t kPcapngMagic = 0x0A0D0D0A;
+
+enum class MagicRead { Read, CannotOpen };
+
+MagicRead ReadMagic(const std::string& path, unsigned char (&bytes)[kMagicBytes], size_t* count) {
+  *count = 0;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MagicRead::CannotOpen;
+  ssize_t got = ::read(fd, bytes, sizeof bytes);
+  ::close(fd);
+  *count = got > 0 ? static_cast<size_t>(got) : 0;
+  return MagicRead::Read;
+}
+
+CaptureFileKind KindOfMagic(const unsigned char* bytes, size_t count) {
+  if (count >= 4 + kDataFileMagicCompared && std::memcmp(bytes + 4, kDataFileMagic, kDataFileMagicCompared) == 0) {
+    return CaptureFileKind::DataFile;
+  }
+  if (count < 4) return CaptureFileKind::Unknown;
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if (word == kPcapngMagic) return CaptureFileKind::Pcapng;
+  for (uint32_t magic : kPcapMagics) {
+    if (word == magic || word == __builtin_bswap32(magic)) return CaptureFileKind::Pcap;
+  }
+  return CaptureFileKind::Unknown;
+}
+
+}  // namespace
+
+CaptureFileKind DetectCaptureFileKind(const std::string& path) {
+  unsigned char bytes[kMagicBytes];
+  size_t count = 0;
+  if (ReadMagic(path, bytes, &count) != MagicRead::Read) return CaptureFileKind::Unknown;
+  return KindOfMagic(bytes, count);
+}
+
+int OpenCaptureFile(const std::string& path, std::unique_ptr<CaptureFileReader>* reader, std::string* refusal) {
+  reader->reset();
+  unsigned char bytes[kMagicBytes];
+  size_t count = 0;
+  if (ReadMagic(path, bytes, &count) != MagicRead::Read) return PS_CANNOT_OPEN_DATA_FILE;
+  CaptureFileKind kind = KindOfMagic(bytes, count);
+  std::unique_ptr<CaptureFileReader> opened;
+  int status = PS_FAILURE;
+  if (kind == CaptureFileKind::DataFile) {
+    auto dataFile = std::make_unique<CaptureDataReader>();
+    status = dataFile->Open(path);
+    opened = std::move(dataFile);
+  } else if (kind == CaptureFileKind::Pcap || kind == CaptureFileKind::Pcapng) {
+    auto pcap = std::make_unique<PcapFileReader>();
+    status = pcap->Open(path, kind == CaptureFileKind::Pcapng);
+    opened = std::move(pcap);
+  }
+  if (status == PS_SUCCESS) {
+    *reader = std::move(opened);
+  } else if (refusal != nullptr) {
+    *refusal = opened != nullptr ? opened->Report().stopReason : "not a capture data, pcap or pcapng file";
+  }
+  return status;
+}
+
+ZV_CATPURE_DATA_PACKET* CopyPacket(const ZV_CATPURE_DATA_PACKET* packet) {
+  return PsCreatePacket(packet->Adapter, reinterpret_cast<const BYTE*>(&packet->Header), PacketRecordSize(packet));
+}
+
+int AppendRemainingPackets(CaptureFileReader& reader, PacketList& packets, CaptureReadReport* report) {
+  int status = PS_SUCCESS;
+  while (ZV_CATPURE_DATA_PACKET* packet = reader.Next()) {
+    ZV_CATPURE_DATA_PACKET* copy = CopyPacket(packet);
+    if (copy == nullptr) {
+      status = PS_INSUFFICIENT_MEMORY;
+      break;
+    }
+    packets.push_back(copy);
+  }
+  if (report != nullptr) *report = reader.Report();
+  return status;
+}
+
+int LoadCaptureFile(const std::string& path, PacketList& packets, CaptureReadReport* report) {
+  std::unique_ptr<CaptureFileReader> reader;
+  int status = OpenCaptureFile(path, &reader);
+  if (status != PS_SUCCESS) return status;
+  return AppendRemainingPackets(*reader, packets, report);
+}

@@ -1,0 +1,60 @@
+// Reading capture files of every supported kind (capture data files, pcap and pcapng,
+// told apart by their first bytes) one packet at a time, and loading them into lists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/packets/packet_list.h"
+
+enum class CaptureFileKind { Unknown, DataFile, Pcap, Pcapng };
+
+// The kind of a file by its magic. Unknown also when it cannot be read.
+CaptureFileKind DetectCaptureFileKind(const std::string& path);
+
+// What a reader left out or could not read. All counts start at 0.
+struct CaptureReadReport {
+  uint64_t skippedUnknownAdapter = 0;   // data file records naming an adapter the table lacks
+  uint64_t skippedInconsistent = 0;     // data file records whose two lengths disagree
+  uint64_t skippedLinkType = 0;         // pcap frames of a link type that cannot become Ethernet
+  int skippedLinkTypeValue = -1;        // the link type of those frames (the first one seen)
+  uint64_t skippedShortLinkHeader = 0;  // pcap frames shorter than their own link header
+  bool stoppedEarly = false;            // the file ended inside a record, or its framing was lost
+  std::string stopReason;               // why reading stopped early
+};
+
+class CaptureFileReader {
+ public:
+  virtual ~CaptureFileReader() = default;
+  // The next packet, borrowed: valid until the next call or the reader's end, never to
+  // be referenced or released (copy it with CopyPacket to keep it). Null at the end.
+  // Its adapter block belongs to the reader; a copy takes its own reference.
+  virtual ZV_CATPURE_DATA_PACKET* Next() = 0;
+  // Bytes of the file consumed so far and in all (for progress displays).
+  virtual uint64_t BytesRead() const = 0;
+  virtual uint64_t FileSize() const = 0;
+  const CaptureReadReport& Report() const { return report_; }
+
+ protected:
+  CaptureReadReport report_;
+};
+
+// Opens a capture file of any kind: 0; PS_CANNOT_OPEN_DATA_FILE (24) when it cannot be
+// opened; PS_FAILURE (1) when its kind is unknown or its header or adapter table is
+// refused, with the reason in *refusal when given.
+int OpenCaptureFile(const std::string& path, std::unique_ptr<CaptureFileReader>* reader,
+                    std::string* refusal = nullptr);
+
+// A packet of its own (reference count 1) with the same adapter, capture header and frame.
+ZV_CATPURE_DATA_PACKET* CopyPacket(const ZV_CATPURE_DATA_PACKET* packet);
+
+// Appends copies of the reader's remaining packets to the list: 0, or
+// PS_INSUFFICIENT_MEMORY when a copy fails (the packets copied so far stay). The reader's
+// report is copied to *report when given.
+int AppendRemainingPackets(CaptureFileReader& reader, PacketList& packets, CaptureReadReport* report);
+
+// Appends every packet of a capture file of any kind to the list: the statuses of
+// OpenCaptureFile; PS_INSUFFICIENT_MEMORY when a copy fails (the packets read so far stay).
+// On a non-zero status from opening, the list is unchanged.
+int LoadCaptureFile(const std::string& path, PacketList& packets, CaptureReadReport* report = nullptr);

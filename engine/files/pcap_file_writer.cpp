@@ -1,0 +1,100 @@
+#include "engine/files/pcap_file_writer.h"
+
+#include <pcap/dlt.h>
+
+#include <limits>
+
+#include "engine/core/file_time.h"
+#include "platform/time_utils.h"
+
+namespace {
+
+constexpr uint32_t kPcapMagicMicroseconds = 0xA1B2C3D4;
+constexpr uint16_t kPcapMajor = 2;
+constexpr uint16_t kPcapMinor = 4;
+constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts when reading Ethernet
+
+struct PcapFileHeader {
+  uint32_t magic;
+  uint16_t major;
+  uint16_t minor;
+  int32_t zone;
+  uint32_t significantFigures;
+  uint32_t snapshotLength;
+  uint32_t linkType;
+};
+static_assert(sizeof(PcapFileHeader) == 24);
+
+struct PcapRecordHeader {
+  uint32_t seconds;
+  uint32_t microseconds;
+  uint32_t capturedLength;
+  uint32_t originalLength;
+};
+static_assert(sizeof(PcapRecordHeader) == 16);
+
+// Seconds and microseconds since 1970; times a pcap file cannot hold are clamped to its range.
+void PcapTime(const FILETIME& time, PcapRecordHeader* record) {
+  int64_t seconds = 0;
+  uint32_t hundredNanoseconds = 0;
+  zv::platform::UnixFromFileTime(FileTimeValue(time), &seconds, &hundredNanoseconds);
+  if (seconds < 0) {
+    record->seconds = 0;
+    record->microseconds = 0;
+  } else if (seconds > std::numeric_limits<uint32_t>::max()) {
+    record->seconds = std::numeric_limits<uint32_t>::max();
+    record->microseconds = 999999;
+  } else {
+    record->seconds = static_cast<uint32_t>(seconds);
+    record->microseconds = hundredNanoseconds / 10;
+  }
+}
+
+}  // namespace
+
+int PcapFileWriter::Open(const std::string& path) {
+  if (!file_.Open(path)) return PS_CANNOT_CREATE_FILE;
+  PcapFileHeader header{kPcapMagicMicroseconds, kPcapMajor, kPcapMinor, 0, 0, kSnapshotLength, DLT_EN10MB};
+  failed_ = !file_.Write(&header, sizeof header);
+  return PS_SUCCESS;
+}
+
+int PcapFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
+  if (failed_) return PS_FAILURE;
+  DWORD medium = packet->Header.MediumType;
+  if (medium != ZV_MEDIUM_802_3 && medium != ZV_MEDIUM_WAN) {
+    ++report_.skippedNotEthernet;
+    return PS_SUCCESS;
+  }
+  DWORD length = packet->Header.CapturedLength;
+  if (length > kSnapshotLength) {
+    ++report_.skippedTooLong;
+    return PS_SUCCESS;
+  }
+  PcapRecordHeader record;
+  PcapTime(packet->Header.TimeStamp, &record);
+  record.capturedLength = length;
+  record.originalLength = length;
+  failed_ = !file_.Write(&record, sizeof record) || !file_.Write(packet->Frame, length);
+  if (!failed_) ++report_.written;
+  return failed_ ? PS_FAILURE : PS_SUCCESS;
+}
+
+int PcapFileWriter::Finish() {
+  bool written = !failed_ && file_.Commit();
+  if (!written) file_.Abandon();
+  failed_ = !written;
+  return written ? PS_SUCCESS : PS_FAILURE;
+}
+
+int SavePcapFile(const std::string& path, const PacketList& packets, PcapWriteReport* report) {
+  PcapFileWriter writer;
+  int status = writer.Open(path);
+  if (status != PS_SUCCESS) return status;
+  for (const ZV_CATPURE_DATA_PACKET* packet : packets) {
+    if (writer.Add(packet) != PS_SUCCESS) break;
+  }
+  status = writer.Finish();
+  if (report != nullptr) *report = writer.Report();
+  return status;
+}

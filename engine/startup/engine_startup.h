@@ -1,0 +1,9 @@
+// Bringing the engine up and releasing it: the steps every front end (program, zvcli,
+// tests) takes once per process.
+#pragma once
+
+// Operating system facts and the data directory, the address book with the system's own
+// addresses, the rule tree's shared leaves; then the engine is ready. PS_SUCCESS.
+int PsInitialize();
+// Releases the engine's lists when the process ends.
+void PsFinalize();

@@ -1,0 +1,151 @@
+// zvcli adapters and zvcli capture, run as the user runs them, on the emulated driver
+// of docs/examples and, for the missing capture right, on the live interfaces.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <signal.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "tests/cli/zvcli_process.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+const std::string kEmulated = std::string("ZELVORAN_DRIVER=emulated:") + ZV_EXAMPLE_DRIVER_FILE;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The columns of a packet line, split at runs of blanks (the summary may hold blanks and
+// is left out).
+std::vector<std::string> Columns(const std::string& line, size_t count) {
+  std::vector<std::string> columns;
+  std::istringstream in(line);
+  for (std::string word; columns.size() < count && in >> word;) columns.push_back(word);
+  return columns;
+}
+
+TEST(ZvcliAdapters, ListsDeviceMediumAddressesAndDescription) {
+  ZvcliProcess::Result result = ZvcliProcess::Run({"adapters"}, {kEmulated});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{
+                "Device           Medium Permanent address  Current address    Description",
+                "emu0             0      02:5A:56:00:00:01  02:5A:56:00:00:01  Emulated Ethernet Adapter 0",
+                "emu1             0      02:5A:56:00:00:02  02:5A:56:00:00:02  Emulated Ethernet Adapter 1"}));
+}
+
+TEST(ZvcliCapture, PrintsALineForEachPacketUpToTheCount) {
+  ZvcliProcess::Result result = ZvcliProcess::Run({"capture", "-i", "emu0", "-c", "2"}, {kEmulated});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 2u) << result.out;
+  // ID, date, time, source, destination, protocol, length
+  std::vector<std::string> first = Columns(lines[0], 7);
+  EXPECT_EQ(first[0], "1");
+  EXPECT_EQ(first[3], "02:5A:56:00:00:01");
+  EXPECT_EQ(first[4], "*BROADCAST");
+  EXPECT_EQ(first[6], "60");
+  std::vector<std::string> second = Columns(lines[1], 7);
+  second.erase(second.begin() + 1, second.begin() + 3);  // date and time
+  EXPECT_EQ(second, (std::vector<std::string>{"2", "192.168.50.1", "192.168.50.2", "ICMP", "60"}))
+      << "the summary comes from the decoders";
+  EXPECT_NE(lines[1].find("Echo Request"), std::string::npos) << lines[1];
+  EXPECT_NE(result.err.find("2 packets captured"), std::string::npos) << result.err;
+}
+
+TEST(ZvcliCapture, CtrlCStopsCleanly) {
+  ZvcliProcess capture({"capture", "-i", "emu1"}, {kEmulated});
+  ASSERT_TRUE(capture.Started());
+  ASSERT_TRUE(capture.WaitForOutput("\n")) << "the adapter's one frame";
+  capture.Signal(SIGINT);
+  ZvcliProcess::Result result = capture.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Lines(result.out).size(), 1u);
+  EXPECT_NE(result.err.find("1 packets captured"), std::string::npos) << result.err;
+}
+
+class ZvcliCaptureWrites : public ::testing::TestWithParam<const char*> {};
+
+// The file written while capturing holds the printed packets, in either format.
+TEST_P(ZvcliCaptureWrites, TheCapturedPacketsToTheNamedFile) {
+  std::string path = zv::test::ScratchPath(GetParam());
+  ZvcliProcess::Result capture = ZvcliProcess::Run({"capture", "-i", "emu0", "-c", "2", "-w", path}, {kEmulated});
+  ASSERT_EQ(capture.exitCode, 0) << capture.err;
+  ZvcliProcess::Result list = ZvcliProcess::Run({"list", path, "--csv"}, {kEmulated});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::string> rows = Lines(list.out);
+  ASSERT_EQ(rows.size(), 3u) << list.out;  // header and two packets
+  EXPECT_NE(rows[2].find("Echo Request"), std::string::npos) << rows[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureWrites, ::testing::Values("capture.zvd", "capture.PCAP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(std::string(info.param).ends_with(".zvd") ? "CaptureData" : "Pcap");
+                         });
+
+TEST(ZvcliCapture, AnUncreatableOutputFileStopsBeforeCapturing) {
+  std::string path = zv::test::ScratchPath("no/such/directory/capture.zvd");
+  ZvcliProcess::Result result = ZvcliProcess::Run({"capture", "-i", "emu0", "-c", "1", "-w", path}, {kEmulated});
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  EXPECT_NE(result.err.find("cannot create"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+struct BadCommand {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exitCode;
+  const char* message;
+};
+
+void PrintTo(const BadCommand& value, std::ostream* out) { *out << value.name; }
+
+class ZvcliCaptureRefuses : public ::testing::TestWithParam<BadCommand> {};
+
+TEST_P(ZvcliCaptureRefuses, WithTheRightExitCode) {
+  ZvcliProcess::Result result = ZvcliProcess::Run(GetParam().arguments, {kEmulated});
+  EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZvcliCaptureRefuses,
+    ::testing::Values(BadCommand{"NoDevice", {"capture"}, 2, "usage: zvcli capture -i DEVICE [-c COUNT]"},
+                      BadCommand{"ZeroCount", {"capture", "-i", "emu0", "-c", "0"}, 2, "usage"},
+                      BadCommand{"CountNotANumber", {"capture", "-i", "emu0", "-c", "3x"}, 2, "usage"},
+                      BadCommand{"UnknownOption", {"capture", "-i", "emu0", "-w"}, 2, "usage"},
+                      BadCommand{"AdaptersWithArgument", {"adapters", "-v"}, 2, "adapters takes no arguments"},
+                      BadCommand{"UnknownAdapter", {"capture", "-i", "eth9"}, 1, "no adapter \"eth9\""}),
+    [](const ::testing::TestParamInfo<BadCommand>& info) { return std::string(info.param.name); });
+
+TEST(ZvcliCapture, BrokenDriverFileStopsWithTheDriverError) {
+  ZvcliProcess::Result result = ZvcliProcess::Run({"adapters"}, {"ZELVORAN_DRIVER=emulated:/nonexistent.conf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("cannot read \"/nonexistent.conf\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Can't open driver!"), std::string::npos) << result.err;
+}
+
+TEST(ZvcliCapture, WithoutTheRightToCaptureSaysHowToGrantIt) {
+  std::vector<std::string> unprivileged;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
+    unprivileged = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  ZvcliProcess::Result result = ZvcliProcess::Run(
+      {"capture", "-i", "lo"}, {"ZELVORAN_DRIVER=", "ZELVORAN_REGISTRY=/dev/null", "XDG_DATA_HOME=/nonexistent"},
+      unprivileged);
+  if (result.exitCode == 0) GTEST_SKIP() << "this process may capture; nothing to refuse";
+  EXPECT_EQ(result.exitCode, 6) << result.err;
+  EXPECT_NE(result.err.find("no right to capture on \"lo\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("setcap cap_net_raw,cap_net_admin=eip"), std::string::npos) << result.err;
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The engine on real interfaces through libpcap, inside a network namespace the test
+// makes with a veth pair (zva0 <-> zvb0). The test thread enters the namespace before
+// the engine opens anything, so the capture thread started later lives there too.
+// Needs root; skipped otherwise.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "engine/capture/adapter_enumeration.h"
+#include "engine/capture/capture_control.h"
+#include "engine/capture/driver_connection.h"
+#include "engine/capture/open_adapters.h"
+#include "engine/capture/send_packet.h"
+#include "engine/core/engine_state.h"
+#include "engine/packets/packet.h"
+#include "engine/startup/engine_startup.h"
+#include "platform/driver/capture_driver.h"
+#include "platform/time_utils.h"
+#include "sdk/buffer_ptr.h"
+#include "tests/engine/capture/emulated_engine_fixture.h"
+#include "tests/engine/capture/network_namespace.h"
+#include "tests/engine/capture/packet_collector.h"
+
+namespace {
+
+class LiveCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to create a network namespace with a veth pair; run as root";
+    unsetenv("ZELVORAN_DRIVER");
+    zv::driver::ResetDriverForTesting();
+    std::string error;
+    ASSERT_TRUE(namespace_.Create(&error)) << error;
+    if (!EngineReady()) {
+      ASSERT_EQ(PsInitialize(), PS_SUCCESS);
+    }
+    ASSERT_EQ(PsOpenDriver(), PS_SUCCESS);
+  }
+
+  void TearDown() override {
+    PsStopCapture();
+    PsSelectAdapters({});
+    PsCloseDriver();
+    zv::driver::ResetDriverForTesting();
+    zv::driver::SetDiagnosticHandler(nullptr);
+  }
+
+  int StartCapture(const std::vector<std::string>& deviceNames) {
+    std::vector<ZV_ADAPTER_INFO> selection;
+    for (const std::string& name : deviceNames) selection.push_back(AdapterInfo(name, name + " test"));
+    EXPECT_EQ(PsSelectAdapters(selection), PS_SUCCESS);
+    int status = PsStartCapture(failures_);
+    EXPECT_TRUE(failures_.empty());
+    return status;
+  }
+
+  static ZV_ADAPTER_OPEN_BLOCK* OpenBlock(const std::string& deviceName) {
+    for (ZV_ADAPTER_OPEN_BLOCK* block : OpenAdapters()) {
+      if (block->DeviceName == deviceName) return block;
+    }
+    return nullptr;
+  }
+
+  static int Send(ZV_ADAPTER_OPEN_BLOCK* adapter, const std::vector<BYTE>& bytes) {
+    ZV_SEND_PACKET frame{adapter, {}, static_cast<DWORD>(bytes.size()), AllocateBufferPtr<BYTE>(bytes.size())};
+    std::memcpy(frame.FrameData.Data, bytes.data(), bytes.size());
+    int status = PsSendPacket(&frame);
+    ReleaseBufferPtr(frame.FrameData);
+    return status;
+  }
+
+  bool Ping() const { return namespace_.RunInside({"ping", "-c", "1", "-W", "2", "127.0.0.1"}); }
+
+  TestNetworkNamespace namespace_;
+  std::vector<ZV_ADAPTER_INFO> failures_;
+};
+
+// Frames of the test's own Ethernet type arriving on one adapter.
+std::function<bool(const ZV_CATPURE_DATA_PACKET*)> TaggedOn(const char* deviceName) {
+  return [deviceName](const ZV_CATPURE_DATA_PACKET* packet) {
+    return packet->Adapter->DeviceName == deviceName && packet->Header.CapturedLength >= 14 &&
+           packet->Frame[12] == 0x88 && packet->Frame[13] == 0xb5;
+  };
+}
+
+// An ICMP echo request to 127.0.0.1.
+bool IsLoopbackPing(const ZV_CATPURE_DATA_PACKET* packet) {
+  const BYTE* frame = packet->Frame;
+  if (packet->Header.CapturedLength < 14 + 20 + 1 || frame[12] != 0x08 || frame[13] != 0x00) return false;
+  const BYTE* ip = frame + 14;
+  const BYTE loopback[4] = {127, 0, 0, 1};
+  size_t headerLength = (ip[0] & 0x0f) * 4u;
+  return ip[9] == 1 && std::memcmp(ip + 16, loopback, 4) == 0 && packet->Header.CapturedLength > 14 + headerLength &&
+         ip[headerLength] == 8;
+}
+
+TEST_F(LiveCaptureTest, ListsTheNamespaceEthernetInterfaces) {
+  std::vector<ZV_ADAPTER_INFO> list;
+  ASSERT_EQ(PsEnumerateAdapters(list), PS_SUCCESS);
+  std::set<std::string> listed;
+  for (const ZV_ADAPTER_INFO& info : list) {
+    listed.insert(std::string(info.AdapterDeviceName) + "|" + info.AdapterDescription + "|" + info.AdapterDriverName);
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"lo|lo (loopback)|loopback", "zva0|zva0 (veth)|veth", "zvb0|zvb0 (veth)|veth"}));
+}
+
+TEST_F(LiveCaptureTest, FramesSentOnOneEndArriveOnTheOtherByteForByte) {
+  ASSERT_EQ(StartCapture({"zva0", "zvb0"}), PS_SUCCESS);
+  ZV_ADAPTER_OPEN_BLOCK* sender = OpenBlock("zva0");
+  const BYTE zva0Address[6] = {0x02, 0, 0, 0, 0xaa, 0x01};
+  EXPECT_EQ(std::memcmp(sender->PermanentAddress.Address, zva0Address, 6), 0) << "veth has no burnt-in address";
+  EXPECT_EQ(std::memcmp(sender->CurrentAddress.Address, zva0Address, 6), 0);
+  EXPECT_EQ(sender->Medium, ZV_MEDIUM_802_3);
+
+  PacketCollector received("zvb0", TaggedOn("zvb0"));
+  ASSERT_EQ(received.Register(), PS_SUCCESS);
+  std::vector<std::vector<BYTE>> sent;
+  uint64_t before = zv::platform::CurrentFileTime();
+  for (int i = 0; i < 20; ++i) {
+    std::vector<BYTE> frame = TaggedFrame("live-" + std::to_string(i), 0x77);
+    frame.resize(60 + i * 50, static_cast<BYTE>(i));
+    sent.push_back(frame);
+    ASSERT_EQ(Send(sender, frame), PS_SUCCESS);
+  }
+  ASSERT_TRUE(received.WaitFor(sent.size()));
+  uint64_t after = zv::platform::CurrentFileTime();
+  std::vector<ZV_CATPURE_DATA_PACKET*> packets = received.Packets();
+  ASSERT_EQ(packets.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(FrameOf(packets[i]), sent[i]) << "frame " << i;
+    EXPECT_EQ(packets[i]->Header.CaptureWord1, sent[i].size());
+    EXPECT_EQ(packets[i]->Header.MediumType, ZV_MEDIUM_802_3);
+    EXPECT_GE(TimeStampOf(packets[i]) + 10000000, before) << "within a second of sending";
+    EXPECT_LE(TimeStampOf(packets[i]), after + 10000000);
+  }
+}
+
+TEST_F(LiveCaptureTest, StopReturnsWhileReadsArePending) {
+  ASSERT_EQ(StartCapture({"zva0", "zvb0", "lo"}), PS_SUCCESS);
+  PacketCollector collector;
+  ASSERT_EQ(collector.Register(), PS_SUCCESS);
+  EXPECT_EQ(PsStopCapture(), PS_SUCCESS);
+  EXPECT_EQ(PsIsCapturing(), PS_SUCCESS);
+}
+
+TEST_F(LiveCaptureTest, LoopbackCaptureSeesAPing) {
+  ASSERT_EQ(StartCapture({"lo"}), PS_SUCCESS);
+  PacketCollector pings("ping", IsLoopbackPing);
+  ASSERT_EQ(pings.Register(), PS_SUCCESS);
+  ASSERT_TRUE(Ping());
+  EXPECT_TRUE(pings.WaitFor(1));
+}
+
+TEST_F(LiveCaptureTest, CaptureModeSwitchesDeliveryAndPromiscuousMode) {
+  ASSERT_EQ(StartCapture({"zva0", "zvb0"}), PS_SUCCESS);
+  auto promiscuity = [this] {
+    std::string details;
+    TestNetworkNamespace::Run({"ip", "-d", "-n", namespace_.Name(), "link", "show", "zvb0"}, &details);
+    return details.find("promiscuity 1") != std::string::npos;
+  };
+  EXPECT_FALSE(promiscuity());
+  ZV_ADAPTER_OPEN_BLOCK* sender = OpenBlock("zva0");
+  {
+    PacketCollector first("first", TaggedOn("zvb0"));
+    ASSERT_EQ(first.Register(), PS_SUCCESS);
+    EXPECT_TRUE(promiscuity());
+    ASSERT_EQ(Send(sender, TaggedFrame("before")), PS_SUCCESS);
+    ASSERT_TRUE(first.WaitFor(1));
+  }  // the last instance goes: capture mode 0
+  EXPECT_FALSE(promiscuity());
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(sender, TaggedFrame("during")), PS_SUCCESS);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  PacketCollector second("second", TaggedOn("zvb0"));
+  ASSERT_EQ(second.Register(), PS_SUCCESS);
+  ASSERT_EQ(Send(sender, TaggedFrame("after")), PS_SUCCESS);
+  ASSERT_TRUE(second.WaitFor(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<ZV_CATPURE_DATA_PACKET*> packets = second.Packets();
+  ASSERT_EQ(packets.size(), 1u) << "nothing sent while no instance existed is delivered";
+  EXPECT_EQ(FrameOf(packets[0]), TaggedFrame("after"));
+}
+
+// Waits until the adapter's reads have ended; false after five seconds.
+bool WaitForEndedReads(const ZV_ADAPTER_OPEN_BLOCK* block) {
+  for (int wait = 0; wait < 500 && !block->ReadsEnded; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return block->ReadsEnded;
+}
+
+TEST_F(LiveCaptureTest, DeletedVethEndsItsReadsAndCaptureGoesOn) {
+  std::atomic<int> reports{0};
+  zv::driver::SetDiagnosticHandler([&](const std::string& text) {
+    if (text.find("zva0") != std::string::npos) ++reports;
+  });
+  ASSERT_EQ(StartCapture({"zva0", "lo"}), PS_SUCCESS);
+  PacketCollector pings("ping", IsLoopbackPing);
+  ASSERT_EQ(pings.Register(), PS_SUCCESS);
+  ASSERT_TRUE(TestNetworkNamespace::Run({"ip", "-n", namespace_.Name(), "link", "del", "zvb0"}));
+  ZV_ADAPTER_OPEN_BLOCK* deleted = OpenBlock("zva0");
+  EXPECT_TRUE(WaitForEndedReads(deleted));
+  EXPECT_EQ(Send(deleted, TaggedFrame("gone")), PS_FAILURE);
+
+  ASSERT_TRUE(Ping());
+  EXPECT_TRUE(pings.WaitFor(1)) << "the loopback capture goes on";
+  EXPECT_EQ(PsStopCapture(), PS_SUCCESS);
+  EXPECT_EQ(reports.load(), 1);
+}
+
+TEST_F(LiveCaptureTest, InterfaceTakenDownThenDeletedEndsItsReads) {
+  ASSERT_EQ(StartCapture({"zva0", "zvb0"}), PS_SUCCESS);
+  PacketCollector collector;
+  ASSERT_EQ(collector.Register(), PS_SUCCESS);
+  ASSERT_TRUE(TestNetworkNamespace::Run({"ip", "-n", namespace_.Name(), "link", "set", "zva0", "down"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(OpenBlock("zva0")->ReadsEnded) << "down is not gone";
+  ASSERT_TRUE(TestNetworkNamespace::Run({"ip", "-n", namespace_.Name(), "link", "del", "zva0"}));
+  EXPECT_TRUE(WaitForEndedReads(OpenBlock("zva0")));
+  EXPECT_TRUE(WaitForEndedReads(OpenBlock("zvb0")));
+  EXPECT_EQ(PsStopCapture(), PS_SUCCESS);
+}
+
+}  // namespace
