@@ -1,3 +1,7 @@
+// Name tables: PPP protocol numbers (RFC 1661 section 2, RFC 1700), PPPoE discovery
+// packets (RFC 2516 section 5), LCP, PAP and IPCP codes (RFC 1661 section 5, RFC 1334
+// section 2.2, RFC 1332 section 2) and LCP option types (RFC 1661 section 6, RFC 1662
+// section 7.1).
 #include "decoders/pppoedecode/ppp_names.h"
 
 #include <iterator>

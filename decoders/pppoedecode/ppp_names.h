@@ -1,5 +1,7 @@
-// The names the PPPoE decoder shows for PPP protocol numbers, discovery packets, control
-// codes and LCP option types.
+// The names the PPPoE decoder shows for PPP protocol numbers (RFC 1661 section 2; the
+// PPP DLL protocol numbers of RFC 1700), discovery packets (RFC 2516 section 5), control
+// codes (LCP: RFC 1661 section 5; PAP: RFC 1334 section 2.2; IPCP: RFC 1332 section 2)
+// and LCP option types (RFC 1661 section 6, RFC 1662 section 7.1).
 #pragma once
 
 #include "sdk/zvsdk.h"

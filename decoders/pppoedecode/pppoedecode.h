@@ -1,13 +1,13 @@
-// The PPPoE decoder library: the discovery and session stages of PPP over Ethernet and
-// the PPP control protocols LCP, PAP and IPCP.
+// The PPPoE decoder library: the discovery and session stages of PPP over Ethernet
+// (RFC 2516) and the PPP control protocols LCP (RFC 1661), PAP (RFC 1334) and IPCP
+// (RFC 1332).
 #pragma once
 
 #include "sdk/decoder.h"
 
 namespace zv::pppoedecode {
 
-extern decoder::Protocol gSessionStage;
-extern decoder::Protocol gDiscoveryStage;
+// The control protocols, which the session stage hands messages to.
 extern decoder::Protocol gLcp;
 extern decoder::Protocol gPap;
 extern decoder::Protocol gIpcp;
@@ -17,17 +17,5 @@ int RegisterDiscoveryStage();
 int RegisterLcp();
 int RegisterPap();
 int RegisterIpcp();
-
-// The 6-byte PPPoE header both stages begin with.
-constexpr DWORD kPppoeHeaderLength = 6;
-enum PppoeHeaderField : DWORD {
-  kVersionAndType = 0,
-  kCode = 1,
-  kSessionId = 2,
-  kPayloadLength = 4,
-};
-
-// Version, Type, Code, Session Id and Length under a stage's top node.
-void DescribePppoeHeader(const decoder::FrameView& header, decoder::FieldNode* top, decoder::FieldTree& tree);
 
 }  // namespace zv::pppoedecode

@@ -1,5 +1,10 @@
-// LCP message bodies: configure options, rejected protocol, magic numbers and data.
-#include "decoders/pppoedecode/control_message.h"
+// LCP (RFC 1661): "LCP", the Link Control Protocol's messages, reached from the PPPoE
+// session stage and straight from Ethernet (type 0xC021). Their bodies: configure options
+// (RFC 1661 section 6; the Async-Control-Character-Map, RFC 1662 section 7.1) with the
+// authentication protocols PAP (RFC 1334) and CHAP (RFC 1994) and the Link Quality
+// Report (RFC 1989); the rejected protocol, the magic numbers of echo and discard
+// messages, and data (RFC 1661 section 5).
+#include "decoders/pppoedecode/ppp_control.h"
 #include "decoders/pppoedecode/ppp_names.h"
 
 namespace zv::pppoedecode {
@@ -110,8 +115,6 @@ void DescribeMagic(const ControlMessage& message, FieldNode* top, FieldTree& tre
   DescribeData(message, at + 4, top, tree);
 }
 
-}  // namespace
-
 void DescribeLcpBody(const ControlMessage& message, FieldNode* top, FieldTree& tree) {
   BYTE code = message.Code();
   if (code >= kConfigureRequest && code <= kConfigureReject) {
@@ -128,5 +131,12 @@ void DescribeLcpBody(const ControlMessage& message, FieldNode* top, FieldTree& t
     DescribeMagic(message, top, tree);
   }
 }
+
+}  // namespace
+
+Protocol gLcp{"LCP", "Link Control Protocol(LCP)", "PPPoE Link Control Protocol"};
+const ControlProtocol kLcpMessages{gLcp, "Link Control Protocol", "LCP", LcpCodeName, DescribeLcpBody};
+
+int RegisterLcp() { return ControlProtocolEntries<kLcpMessages>::Register(); }
 
 }  // namespace zv::pppoedecode

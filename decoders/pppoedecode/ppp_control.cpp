@@ -1,17 +1,13 @@
-#include "decoders/pppoedecode/control_message.h"
+// The packet format LCP, PAP and IPCP share (RFC 1661 section 5): the message's top node,
+// its code, identifier and length, its data and the walk over its configure options
+// (RFC 1661 section 6).
+#include "decoders/pppoedecode/ppp_control.h"
 
 #include <algorithm>
-
-#include "decoders/pppoedecode/ppp_names.h"
 
 namespace zv::pppoedecode {
 
 using namespace zv::decoder;
-
-const ControlProtocol kLcpMessages{gLcp, "Link Control Protocol", "LCP", LcpCodeName, DescribeLcpBody};
-const ControlProtocol kPapMessages{gPap, "Password Authentication Protocol", "PAP", PapCodeName, DescribePapBody};
-const ControlProtocol kIpcpMessages{gIpcp, "Internet Protocol Control Protocol", "IPCP", IpcpCodeName,
-                                    DescribeIpcpBody};
 
 DWORD ControlMessage::ContentLength() const {
   DWORD claimed = bytes.U16(kControlLength);

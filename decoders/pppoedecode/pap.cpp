@@ -1,7 +1,9 @@
-// PAP message bodies: peer id and password of an authenticate request, the message of an
-// ack or nak. Each text is a length byte followed by that many bytes; a text cut by the
-// end of the message shows the bytes present.
-#include "decoders/pppoedecode/control_message.h"
+// PAP (RFC 1334 section 2): "PAP", the Password Authentication Protocol's messages,
+// reached from the PPPoE session stage. Their bodies: peer id and password of an
+// authenticate request, the message of an ack or nak. Each text is a length byte followed
+// by that many bytes; a text cut by the end of the message shows the bytes present.
+#include "decoders/pppoedecode/ppp_control.h"
+#include "decoders/pppoedecode/ppp_names.h"
 
 namespace zv::pppoedecode {
 
@@ -33,8 +35,6 @@ DWORD DescribeText(const FrameView& content, DWORD at, const TextField& field, F
   return at + 1 + length;
 }
 
-}  // namespace
-
 void DescribePapBody(const ControlMessage& message, FieldNode* top, FieldTree& tree) {
   FrameView content = message.Content();
   switch (message.Code()) {
@@ -50,5 +50,12 @@ void DescribePapBody(const ControlMessage& message, FieldNode* top, FieldTree& t
     default: break;
   }
 }
+
+}  // namespace
+
+Protocol gPap{"PAP", "Password Authentication Protocol(PAP)", "PPPoE Password Authentication Protocol"};
+const ControlProtocol kPapMessages{gPap, "Password Authentication Protocol", "PAP", PapCodeName, DescribePapBody};
+
+int RegisterPap() { return ControlProtocolEntries<kPapMessages>::Register(); }
 
 }  // namespace zv::pppoedecode

@@ -1,6 +1,7 @@
-// LCP, PAP and IPCP messages: code, identifier and length, then what the code carries.
-// The same texts are shown whether a message is decoded by its own protocol or, when that
-// protocol could not take it, by the session stage that carried it.
+// PPP control messages as LCP (RFC 1661), PAP (RFC 1334) and IPCP (RFC 1332) send them:
+// code, identifier and length (RFC 1661 section 5), then what the code carries. The same
+// texts are shown whether a message is decoded by its own protocol or, when that protocol
+// could not take it, by the PPPoE session stage that carried it.
 #pragma once
 
 #include "decoders/pppoedecode/pppoedecode.h"
@@ -33,9 +34,9 @@ struct ControlProtocol {
   void (*describeBody)(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
 };
 
-extern const ControlProtocol kLcpMessages;
-extern const ControlProtocol kPapMessages;
-extern const ControlProtocol kIpcpMessages;
+extern const ControlProtocol kLcpMessages;   // lcp.cpp
+extern const ControlProtocol kPapMessages;   // pap.cpp
+extern const ControlProtocol kIpcpMessages;  // ipcp.cpp
 
 // The control protocol a PPP protocol number names (0xC021, 0xC023, 0x8021), else empty.
 const ControlProtocol* ControlProtocolFor(WORD pppProtocol);
@@ -53,15 +54,49 @@ void DescribeControlMessage(const ControlProtocol& kind, const ControlMessage& m
 // Fields shared by the message kinds: "Data" over bytes [offset, end of content).
 void DescribeData(const ControlMessage& message, DWORD offset, decoder::FieldNode* top, decoder::FieldTree& tree);
 
-void DescribeLcpBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
-void DescribePapBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
-void DescribeIpcpBody(const ControlMessage& message, decoder::FieldNode* top, decoder::FieldTree& tree);
-
 // Walks the options of a configure message (bytes 4 to the end of the content); the walk
 // ends at an option whose length is below 2 or runs past the content.
 void WalkOptions(const ControlMessage& message,
                  void (*describe)(const decoder::FrameView& content, DWORD offset, BYTE type, BYTE length,
                                   decoder::FieldNode* top, decoder::FieldTree& tree),
                  decoder::FieldNode* top, decoder::FieldTree& tree);
+
+struct ControlMessageContext {
+  decoder::LayerContext layer;
+  decoder::FrameView message;  // the whole message, within the analysed frame
+};
+
+// The entry points of one control protocol: it copies nothing but a view of its whole
+// message, takes the whole message as its header and has no child.
+template <const ControlProtocol& kKind>
+struct ControlProtocolEntries {
+  static int Bind() { return 0; }
+  static int Analyze(const decoder::LayerInput& input) {
+    auto* context = decoder::NewContext<ControlMessageContext>();
+    if (context == nullptr) return PS_INSUFFICIENT_MEMORY;
+    context->message = input.bytes;
+    return decoder::AcceptLayer(kKind.protocol, context, input, input.bytes.Length(), nullptr);
+  }
+  static void Summarize(const ControlMessageContext& context, decoder::SummaryTexts& texts) {
+    SummarizeControlMessage(kKind, ControlMessage{context.message}, SummaryVoice::Own, texts);
+  }
+  static void Describe(const ControlMessageContext& context, decoder::FieldTree& tree) {
+    DescribeControlMessage(kKind, ControlMessage{context.message}, tree);
+  }
+  // PA_QUERY_SUMMARY and PA_QUERY_FIELD_TREE; every other code goes the usual way
+  // (PS_UNSUPPORTED_QUERY, as there is no child).
+  static int Answer(const decoder::Query& query) {
+    switch (query.code) {
+      case PA_QUERY_SUMMARY: return decoder::AnswerSummary(query, kKind.protocol, Summarize);
+      case PA_QUERY_FIELD_TREE: return decoder::AnswerFieldTree(query, kKind.protocol, Describe);
+      default: return decoder::ForwardQuery(query);
+    }
+  }
+  static int Register() {
+    return decoder::Register(kKind.protocol,
+                             {Bind, decoder::AnalyzeEntry<Analyze>, decoder::FreeContextEntry<ControlMessageContext>,
+                              decoder::QueryEntry<Answer>});
+  }
+};
 
 }  // namespace zv::pppoedecode

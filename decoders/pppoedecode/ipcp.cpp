@@ -1,5 +1,9 @@
-// IPCP message bodies: configure options (addresses, compression) and data.
-#include "decoders/pppoedecode/control_message.h"
+// IPCP (RFC 1332): "IPCP", the Internet Protocol Control Protocol's messages, reached
+// from the PPPoE session stage. Their bodies: configure options (RFC 1332 section 3: IP
+// addresses, Van Jacobson compression of RFC 1144, IP address; RFC 1877: primary and
+// secondary DNS and NBNS addresses) and data.
+#include "decoders/pppoedecode/ppp_control.h"
+#include "decoders/pppoedecode/ppp_names.h"
 
 namespace zv::pppoedecode {
 
@@ -94,8 +98,6 @@ enum IpcpCode : BYTE {
   kCodeReject = 7,
 };
 
-}  // namespace
-
 void DescribeIpcpBody(const ControlMessage& message, FieldNode* top, FieldTree& tree) {
   BYTE code = message.Code();
   if (code >= kConfigureRequest && code <= kConfigureReject) {
@@ -104,5 +106,13 @@ void DescribeIpcpBody(const ControlMessage& message, FieldNode* top, FieldTree& 
     DescribeData(message, kControlHeaderLength, top, tree);
   }
 }
+
+}  // namespace
+
+Protocol gIpcp{"IPCP", "Internet Protocol Control Protocol(IPCP)", "PPPoE Internet Protocol Control Protocol"};
+const ControlProtocol kIpcpMessages{gIpcp, "Internet Protocol Control Protocol", "IPCP", IpcpCodeName,
+                                    DescribeIpcpBody};
+
+int RegisterIpcp() { return ControlProtocolEntries<kIpcpMessages>::Register(); }
 
 }  // namespace zv::pppoedecode
