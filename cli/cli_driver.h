@@ -4,7 +4,7 @@
 
 #include <string>
 
-// 0 when the engine (with its decoders) is up and the driver open; otherwise the status,
+// PS_SUCCESS when the engine (with its decoders) is up and the driver open; otherwise the status,
 // already reported.
 int StartEngineWithDriver();
 

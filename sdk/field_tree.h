@@ -103,9 +103,9 @@ FieldNode** FieldTreeOutput(const Query& query);
 int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& layer, FieldNode** out);
 }  // namespace detail
 
-// 17 without context or with an output smaller than a node pointer; else empties the
-// caller's node pointer, lets `describe` build the layer's nodes and stores the top node
-// there. A failure frees this layer's nodes, leaves the pointer empty and is returned.
+// PS_INVALID_PARAMETER without context or with an output smaller than a node pointer; else
+// empties the caller's node pointer, lets `describe` build the layer's nodes and stores the
+// top node there. A failure frees this layer's nodes, leaves the pointer empty and is returned.
 // With a child, the query goes on with the child's start offset into the top node's Next;
 // the child's answer is ignored (the layers built so far stay), `used` is a pointer's size.
 template <typename Context>

@@ -34,12 +34,12 @@ class FilterTable {
   // requests that receive the table and the switch.
   FilterTable(DWORD addressType, DWORD addressLength, DWORD tableRequest, DWORD enableRequest);
 
-  // True for the codes Answer handles: 132 (answers 0) and 133 to 136.
+  // True for the codes Answer handles: 132 (answers PS_SUCCESS) and 133 to 136.
   static bool Answers(DWORD code);
   int Answer(const Query& query);
 
-  // Code 3: 18 when the switch is on and the table discards the packet; otherwise the
-  // query goes to the child, 0 without one.
+  // Code 3: PS_PACKET_DROPPED when the switch is on and the table discards the packet;
+  // otherwise the query goes to the child, PS_SUCCESS without one.
   int FilterPacket(const Query& query, const FilterAddresses& packet) const;
 
   bool Enabled() const { return enabled_ != 0; }

@@ -102,7 +102,7 @@ class ContextBlocks {
 }  // namespace detail
 
 // A zero-filled context from the ordinary allocator (through the blocks kept above);
-// empty when out of memory (answer 9).
+// empty when out of memory (answer PS_INSUFFICIENT_MEMORY).
 template <typename Context>
 Context* NewContext() {
   static_assert(IsLayerContext<Context>(), "a context starts with its LayerContext");

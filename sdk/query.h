@@ -39,8 +39,9 @@ int QueryEntry(void* context, DWORD code, const void* in, DWORD inLength, void* 
 
 // A code the protocol does not answer itself: codes without bit 7 go to the child (the
 // child handle and context at the head of the analysis context) with the same arguments;
-// a code with bit 7, or any code when there is no child, gets `withoutChild` (16 unless a
-// protocol's rule says otherwise, such as code 3 in the protocols that keep filters).
+// a code with bit 7, or any code when there is no child, gets `withoutChild`
+// (PS_UNSUPPORTED_QUERY unless a protocol's rule says otherwise, such as code 3 in the
+// protocols that keep filters).
 int ForwardQuery(const Query& query, int withoutChild = PS_UNSUPPORTED_QUERY);
 
 // The protocols a protocol hands frames to, in its fixed order, empty handles included.

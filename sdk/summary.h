@@ -46,10 +46,10 @@ ZV_PACKET_SUMMARY* SummaryOutput(const Query& query);
 int FinishSummary(const Query& query, const Protocol& self, const LayerContext& layer, ZV_PACKET_SUMMARY& summary);
 }  // namespace detail
 
-// 17 without context or with an output smaller than the summary record; else `describe`
-// writes the texts, the path entry (own handle, start offset) is appended while fewer than
-// 256 are used, `used` becomes the record size and the child gets the query with its own
-// start offset. Returns the child's answer, 0 without a child.
+// PS_INVALID_PARAMETER without context or with an output smaller than the summary record;
+// else `describe` writes the texts, the path entry (own handle, start offset) is appended
+// while fewer than 256 are used, `used` becomes the record size and the child gets the query
+// with its own start offset. Returns the child's answer, PS_SUCCESS without a child.
 template <typename Context>
 int AnswerSummary(const Query& query, const Protocol& self, void (*describe)(const Context&, SummaryTexts&)) {
   ZV_PACKET_SUMMARY* summary = detail::SummaryOutput(query);

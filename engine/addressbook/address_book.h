@@ -9,15 +9,15 @@
 
 constexpr const char* kAddressBookFileName = "AddrBox.dat";
 
-// Reads the file into the book (which becomes exactly its entries): 0, or 1 when the file
-// is missing, short, foreign or damaged (the book is then left unchanged). An empty
-// directory means the program data directory.
+// Reads the file into the book (which becomes exactly its entries): PS_SUCCESS, or PS_FAILURE
+// when the file is missing, short, foreign or damaged (the book is then left unchanged). An
+// empty directory means the program data directory.
 int LoadAddressBook(const std::string& fileName, const std::string& directory);
 // Puts the system entries in front: local IP addresses (the last one first),
 // "Any IP Address", "Any MAC Address".
 void AddSystemAddresses();
-// Writes every entry that is not a system entry: 0, or 1 when the file cannot be written
-// (the previous file then stays as it was).
+// Writes every entry that is not a system entry: PS_SUCCESS, or PS_FAILURE when the file
+// cannot be written (the previous file then stays as it was).
 int SaveAddressBook(const std::string& fileName, const std::string& directory);
 
 const std::vector<ZV_NETWORK_ADDRESS>& AddressBook();

@@ -9,6 +9,7 @@
 #include "engine/capture/adapter_info.h"
 
 // Appends the complete entries of the list to `adapters` (each text converted to UTF-8
-// and cut to 255 bytes). 0 when the list ended properly; 6 when an entry lacks its driver
-// or device name or runs past the buffer (the entries before it stay appended).
+// and cut to 255 bytes). PS_SUCCESS when the list ended properly; PS_ENUMERATE_ADAPTERS_FAILED
+// when an entry lacks its driver or device name or runs past the buffer (the entries before
+// it stay appended).
 int WalkAdapterList(const BYTE* list, size_t size, std::vector<ZV_ADAPTER_INFO>& adapters);

@@ -7,20 +7,24 @@
 #include "engine/capture/adapter_info.h"
 #include "engine/packets/adapter_block.h"
 
-// 0 with the new block (reference count 1, open) in *block; 3 when the engine is not ready
-// or the driver closed; 1 or 11 when the driver has no device for the adapter (after a
-// refused bind in driver mode 1, 11); 1 when the adapter's device cannot be opened;
-// 17 without a place for the block.
+// PS_SUCCESS with the new block (reference count 1, open) in *block; PS_NOT_INITIALIZED when
+// the engine is not ready or the driver closed; PS_FAILURE or PS_DRIVER_REFUSED when the
+// driver has no device for the adapter (after a refused bind in driver mode 1,
+// PS_DRIVER_REFUSED); PS_FAILURE when the adapter's device cannot be opened;
+// PS_INVALID_PARAMETER without a place for the block.
 // Each successful open appends the adapter's permanent address to the address book as
 // "Local Address".
 int PsOpenAdapter(const ZV_ADAPTER_INFO& info, ZV_ADAPTER_OPEN_BLOCK** block);
-// 3 when the engine is not ready or the driver closed. An open block is closed (unbound in
-// driver mode 1) and the engine's reference released; a block that is not open is left alone. 0.
+// PS_NOT_INITIALIZED when the engine is not ready or the driver closed. An open block is
+// closed (unbound in driver mode 1) and the engine's reference released; a block that is
+// not open is left alone. PS_SUCCESS.
 int PsCloseAdapter(ZV_ADAPTER_OPEN_BLOCK* block);
 
-// The name of the adapter's own device: 0; 1 when the driver's answer did not fit; 11
-// when the driver does not know the adapter (3 while the driver is closed).
+// The name of the adapter's own device: PS_SUCCESS; PS_FAILURE when the driver's answer did
+// not fit; PS_DRIVER_REFUSED when the driver does not know the adapter (PS_NOT_INITIALIZED
+// while the driver is closed).
 int PsGetAdapterDevice(const std::string& deviceName, std::string* adapterDevice);
-// 0 when the driver accepted the request, 11 when it refused it (3 while the driver is closed).
+// PS_SUCCESS when the driver accepted the request, PS_DRIVER_REFUSED when it refused it
+// (PS_NOT_INITIALIZED while the driver is closed).
 int PsBindAdapter(const std::string& deviceName);
 int PsUnbindAdapter(const std::string& deviceName);

@@ -6,13 +6,15 @@
 
 #include "engine/capture/adapter_info.h"
 
-// 3 when the engine is not ready or the driver closed; 8 when adapters are open already;
-// 10 without selected adapters; 1 when none opens. Otherwise 0: the adapters that did not
-// open are in `failures` (emptied first), the others are captured.
+// PS_NOT_INITIALIZED when the engine is not ready or the driver closed; PS_CAPTURE_RUNNING
+// when adapters are open already; PS_NO_ADAPTER_SELECTED without selected adapters;
+// PS_FAILURE when none opens. Otherwise PS_SUCCESS: the adapters that did not open are in
+// `failures` (emptied first), the others are captured.
 int PsStartCapture(std::vector<ZV_ADAPTER_INFO>& failures);
-// 3 when not ready or the driver closed; 0 when nothing is open; 1 without a capture
-// thread; 12 when the thread has not stopped within 30 seconds (everything stays as it
-// is). Otherwise the adapters are closed and 0.
+// PS_NOT_INITIALIZED when not ready or the driver closed; PS_SUCCESS when nothing is open;
+// PS_FAILURE without a capture thread; PS_TIMEOUT when the thread has not stopped within 30
+// seconds (everything stays as it is). Otherwise the adapters are closed and PS_SUCCESS.
 int PsStopCapture();
-// 3 when not ready or the driver closed; 8 while adapters are open; else 0.
+// PS_NOT_INITIALIZED when not ready or the driver closed; PS_CAPTURE_RUNNING while adapters
+// are open; else PS_SUCCESS.
 int PsIsCapturing();

@@ -5,7 +5,7 @@
 
 namespace {
 
-// The request goes to the driver's main device; 3 while the driver is closed.
+// The request goes to the driver's main device; PS_NOT_INITIALIZED while the driver is closed.
 int SendToCaptureDriver(ZV_DEVICE_REQUEST& request) {
   if (int status = RequireDriver(); status != PS_SUCCESS) return status;
   DWORD returned = 0;

@@ -3,6 +3,7 @@
 
 #include "sdk/zvsdk.h"
 
-// 3 when the engine is not initialised, 1 for an empty record or a wrong Size; otherwise
-// the request goes to the capture driver, which fills BytesReturned and Result.
+// PS_NOT_INITIALIZED when the engine is not initialised, PS_FAILURE for an empty record or a
+// wrong Size; otherwise the request goes to the capture driver, which fills BytesReturned
+// and Result.
 int PsDeviceIoControl(ZV_DEVICE_REQUEST* request);

@@ -5,12 +5,13 @@
 #include "platform/driver/capture_driver.h"
 #include "sdk/zvsdk.h"
 
-// Opens the main device and reads the driver mode: 0, 3 before PsInitialize, 4 when the
-// device is missing or its mode cannot be read.
+// Opens the main device and reads the driver mode: PS_SUCCESS, PS_NOT_INITIALIZED before
+// PsInitialize, PS_CANNOT_OPEN_DRIVER when the device is missing or its mode cannot be read.
 int PsOpenDriver();
-// 3 before PsInitialize; else closes the main device if open, 0.
+// PS_NOT_INITIALIZED before PsInitialize; else closes the main device if open, PS_SUCCESS.
 int PsCloseDriver();
-// Asks the driver for its mode: 0, or 5 when refused (3 while the driver is closed).
+// Asks the driver for its mode: PS_SUCCESS, or PS_CANNOT_QUERY_DRIVER_MODE when refused
+// (PS_NOT_INITIALIZED while the driver is closed).
 int PsQueryDriverMode();
 
 // A device-control request; true when the driver accepted it. Requests are answered at
@@ -21,5 +22,5 @@ bool PsDriverRequest(zv::driver::DeviceHandle device, DWORD code, const void* in
 zv::driver::DeviceHandle DriverHandle();
 // 1 when adapters are bound on request and listed from the settings store.
 BYTE DriverMode();
-// 0 when the engine is ready and the driver open, else 3.
+// PS_SUCCESS when the engine is ready and the driver open, else PS_NOT_INITIALIZED.
 int RequireDriver();

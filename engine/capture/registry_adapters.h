@@ -12,5 +12,5 @@ constexpr const char* kNetworkClassKey =
     "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 // `list` becomes the adapters of the class key that have a readable "Export", in subkey
-// order: 0, or 6 (empty list) when the class key is missing.
+// order: PS_SUCCESS, or PS_ENUMERATE_ADAPTERS_FAILED (empty list) when the class key is missing.
 int ReadRegistryAdapters(std::vector<ZV_ADAPTER_INFO>& list);

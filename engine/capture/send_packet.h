@@ -11,7 +11,7 @@ struct ZV_SEND_PACKET {
   bufferPtr<BYTE> FrameData;  // the frame from the destination address on
 };
 
-// 3 when the engine is not ready; 21 without a frame, without an adapter or when the
-// adapter is not open; 0 when the driver took the frame; 1 when it refused it or the
-// frame's length exceeds its data.
+// PS_NOT_INITIALIZED when the engine is not ready; PS_ADAPTER_NOT_OPEN without a frame,
+// without an adapter or when the adapter is not open; PS_SUCCESS when the driver took the
+// frame; PS_FAILURE when it refused it or the frame's length exceeds its data.
 int PsSendPacket(const ZV_SEND_PACKET* frame);

@@ -32,5 +32,5 @@ const std::string& MainPath();
 std::mutex& InstanceLock();
 std::mutex& ListenerLock();
 
-// Where the text of status 22 is built.
+// Where the text of PS_DRIVER_VERSION is built.
 char* EngineStatusTextBuffer();

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Expected driver version shown in the text of status 22.
+// Expected driver version shown in the text of PS_DRIVER_VERSION.
 constexpr unsigned kExpectedDriverMajor = 0;
 constexpr unsigned kExpectedDriverMinor = 0x103;
 

@@ -1,6 +1,6 @@
 // The host functions that serve a running analysis (slots 11 to 14 and 20 to 22). They
 // reach the analysis through this thread's AnalysisSlot, which holds the context only
-// while the root decoder's AnalyzeHandler runs; elsewhere they answer 1.
+// while the root decoder's AnalyzeHandler runs; elsewhere they answer PS_FAILURE.
 #pragma once
 
 #include "engine/dissection/analysis_context.h"

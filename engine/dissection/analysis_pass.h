@@ -11,15 +11,15 @@
 PROTOCOL_HANDLE PsGetRootProtocol(const ZV_CATPURE_DATA_PACKET* packet);
 
 // Runs the root decoder over the packet's frame with `context` (or a private one when
-// empty) as this thread's current analysis. 0: *rootContext holds the root's context,
-// to be freed with the root's FreeContextHandler. A decoder that set the flags byte to 1
-// gives 18 (the root context is freed). A supplied context keeps the path, offsets and
-// addresses the decoders reported.
+// empty) as this thread's current analysis. PS_SUCCESS: *rootContext holds the root's
+// context, to be freed with the root's FreeContextHandler. A decoder that set the flags byte
+// to 1 gives PS_PACKET_DROPPED (the root context is freed). A supplied context keeps the
+// path, offsets and addresses the decoders reported.
 int PsAnalyzePacket(PROTOCOL_HANDLE root, PROTOCOL_HANDLE parent, void* parentContext,
                     ZV_CATPURE_DATA_PACKET* packet, void** rootContext, PACKET_ANALYST_CONTEXT* context);
 
-// The summary texts and path of one packet, computed now: 1 without a root decoder, the
-// root's status when it cannot decode the frame, else the summary query's status.
+// The summary texts and path of one packet, computed now: PS_FAILURE without a root decoder,
+// the root's status when it cannot decode the frame, else the summary query's status.
 int PsGetPacketSummary(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_SUMMARY* summary);
 
 // The field tree of one packet, computed now; the caller frees it with PsFreeFieldNodes

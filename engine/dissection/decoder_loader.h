@@ -6,7 +6,7 @@
 #include <vector>
 
 // Loads every decoder library, binds the protocols and builds the protocol tree.
-// 3 when the engine is not ready, else 0.
+// PS_NOT_INITIALIZED when the engine is not ready, else PS_SUCCESS.
 int PsLoadProtocolAnalysts();
 // Loads one library by path; a library that cannot be loaded is skipped.
 void PsLoadProtocolAnalyst(const std::string& path);

@@ -26,6 +26,6 @@ struct HtmlReport {
   std::string homePage;
 };
 
-// 0, or 1 when the report cannot be created or written (a previous file stays as it
-// was). With details, "minus.gif" and "plus.gif" are written beside the report.
+// PS_SUCCESS, or PS_FAILURE when the report cannot be created or written (a previous file
+// stays as it was). With details, "minus.gif" and "plus.gif" are written beside the report.
 int WriteHtmlReport(const std::string& path, const HtmlReport& report, const PacketList& packets);

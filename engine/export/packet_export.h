@@ -25,11 +25,12 @@ enum class PacketExportFormat { Text, Csv };
 // Writes an export one packet at a time; the file appears, whole, at Finish.
 class PacketExportWriter {
  public:
-  // 0, or 1 when the file cannot be created. A CSV file starts with its header line.
+  // PS_SUCCESS, or PS_FAILURE when the file cannot be created. A CSV file starts with its
+  // header line.
   int Open(const std::string& path, PacketExportFormat format);
   // Appends the packet's block or line; false when it was left out (no summary).
   bool Add(int number, ZV_CATPURE_DATA_PACKET* packet);
-  // 0, or 1 when any write failed (the target then stays as it was).
+  // PS_SUCCESS, or PS_FAILURE when any write failed (the target then stays as it was).
   int Finish();
 
  private:
@@ -37,6 +38,7 @@ class PacketExportWriter {
   PacketExportFormat format_ = PacketExportFormat::Text;
 };
 
-// 0, or 1 when the file cannot be created or written (a previous file then stays as it was).
+// PS_SUCCESS, or PS_FAILURE when the file cannot be created or written (a previous file then
+// stays as it was).
 int ExportPacketsText(const std::string& path, const PacketList& packets);
 int ExportPacketsCsv(const std::string& path, const PacketList& packets);

@@ -19,14 +19,14 @@ class CaptureDataWriter {
   CaptureDataWriter(const CaptureDataWriter&) = delete;
   CaptureDataWriter& operator=(const CaptureDataWriter&) = delete;
 
-  // 0, or PS_CANNOT_CREATE_FILE (23) when the file cannot be created.
+  // PS_SUCCESS, or PS_CANNOT_CREATE_FILE when the file cannot be created.
   int Open(const std::string& path);
-  // 0, or PS_FAILURE once a write failed or the file would exceed what its 32-bit
+  // PS_SUCCESS, or PS_FAILURE once a write failed or the file would exceed what its 32-bit
   // counts and offsets can describe.
   int Add(const ZV_CATPURE_DATA_PACKET* packet);
-  // Writes the adapter table and the header and puts the file in place: 0 or PS_FAILURE
-  // (the target is then left as it was). With no packet added, nothing is created and 0
-  // is returned.
+  // Writes the adapter table and the header and puts the file in place: PS_SUCCESS or
+  // PS_FAILURE (the target is then left as it was). With no packet added, nothing is created
+  // and PS_SUCCESS is returned.
   int Finish();
 
  private:
@@ -40,12 +40,12 @@ class CaptureDataWriter {
   bool failed_ = false;
 };
 
-// Writes the whole list to path, replacing an existing file: 0 (also for an empty list,
-// which creates no file), PS_CANNOT_CREATE_FILE when the file cannot be created,
+// Writes the whole list to path, replacing an existing file: PS_SUCCESS (also for an empty
+// list, which creates no file), PS_CANNOT_CREATE_FILE when the file cannot be created,
 // PS_FAILURE when writing fails afterwards (the previous file, if any, stays as it was).
 int SaveCaptureData(const std::string& path, const PacketList& packets);
 
-// Appends the packets of a capture data file to the list: 0; PS_CANNOT_OPEN_DATA_FILE
+// Appends the packets of a capture data file to the list: PS_SUCCESS; PS_CANNOT_OPEN_DATA_FILE
 // when it cannot be opened; PS_FAILURE when its header is refused or its adapter table
 // is incomplete (the list is then unchanged). What damaged packet records do is told in
 // capture_data_reader.h; the report says what was skipped.

@@ -27,8 +27,8 @@ class CaptureDataReader : public CaptureFileReader {
   CaptureDataReader() = default;
   ~CaptureDataReader() override;
 
-  // 0; PS_CANNOT_OPEN_DATA_FILE when the file cannot be opened; PS_FAILURE when the header
-  // is refused (short, wrong magic, version not 1, revision above 5) or the adapter table
+  // PS_SUCCESS; PS_CANNOT_OPEN_DATA_FILE when the file cannot be opened; PS_FAILURE when the
+  // header is refused (short, wrong magic, version not 1, revision above 5) or the adapter table
   // holds fewer records than announced.
   int Open(const std::string& path);
   ZV_CATPURE_DATA_PACKET* Next() override;

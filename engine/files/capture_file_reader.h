@@ -40,21 +40,21 @@ class CaptureFileReader {
   CaptureReadReport report_;
 };
 
-// Opens a capture file of any kind: 0; PS_CANNOT_OPEN_DATA_FILE (24) when it cannot be
-// opened; PS_FAILURE (1) when its kind is unknown or its header or adapter table is
-// refused, with the reason in *refusal when given.
+// Opens a capture file of any kind: PS_SUCCESS; PS_CANNOT_OPEN_DATA_FILE when it cannot be
+// opened; PS_FAILURE when its kind is unknown or its header or adapter table is refused,
+// with the reason in *refusal when given.
 int OpenCaptureFile(const std::string& path, std::unique_ptr<CaptureFileReader>* reader,
                     std::string* refusal = nullptr);
 
 // A packet of its own (reference count 1) with the same adapter, capture header and frame.
 ZV_CATPURE_DATA_PACKET* CopyPacket(const ZV_CATPURE_DATA_PACKET* packet);
 
-// Appends copies of the reader's remaining packets to the list: 0, or
+// Appends copies of the reader's remaining packets to the list: PS_SUCCESS, or
 // PS_INSUFFICIENT_MEMORY when a copy fails (the packets copied so far stay). The reader's
 // report is copied to *report when given.
 int AppendRemainingPackets(CaptureFileReader& reader, PacketList& packets, CaptureReadReport* report);
 
 // Appends every packet of a capture file of any kind to the list: the statuses of
 // OpenCaptureFile; PS_INSUFFICIENT_MEMORY when a copy fails (the packets read so far stay).
-// On a non-zero status from opening, the list is unchanged.
+// On a status other than PS_SUCCESS from opening, the list is unchanged.
 int LoadCaptureFile(const std::string& path, PacketList& packets, CaptureReadReport* report = nullptr);

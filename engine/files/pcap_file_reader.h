@@ -20,7 +20,7 @@ class PcapFileReader : public CaptureFileReader {
   PcapFileReader() = default;
   ~PcapFileReader() override;
 
-  // 0, or PS_FAILURE when libpcap refuses the file; the reason is then in the report.
+  // PS_SUCCESS, or PS_FAILURE when libpcap refuses the file; the reason is then in the report.
   int Open(const std::string& path, bool pcapng);
   ZV_CATPURE_DATA_PACKET* Next() override;
   uint64_t BytesRead() const override;

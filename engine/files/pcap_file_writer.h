@@ -17,12 +17,13 @@ struct PcapWriteReport {
 
 class PcapFileWriter {
  public:
-  // 0, or PS_CANNOT_CREATE_FILE when the file cannot be created.
+  // PS_SUCCESS, or PS_CANNOT_CREATE_FILE when the file cannot be created.
   int Open(const std::string& path);
-  // 0 when the packet was written or left out (see the report); PS_FAILURE once a write failed.
+  // PS_SUCCESS when the packet was written or left out (see the report); PS_FAILURE once a
+  // write failed.
   int Add(const ZV_CATPURE_DATA_PACKET* packet);
   // Puts the file in place (also with no packet: a pcap file holding only its header):
-  // 0, or PS_FAILURE with the target left as it was.
+  // PS_SUCCESS, or PS_FAILURE with the target left as it was.
   int Finish();
   const PcapWriteReport& Report() const { return report_; }
 

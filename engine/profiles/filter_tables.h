@@ -10,7 +10,7 @@ constexpr const char* kEthernetFilterProtocol = "ETHERNET";
 constexpr const char* kIpFilterProtocol = "IP";
 
 // The registered protocol of that name when it keeps a filter table (it answers
-// PA_QUERY_RESERVED with 0); empty otherwise.
+// PA_QUERY_RESERVED with PS_SUCCESS); empty otherwise.
 PROTOCOL_HANDLE FindFilterProtocol(const char* name);
 
 // The decoder's table; false (entries emptied) when it cannot be had.

@@ -19,13 +19,13 @@ enum class ProfileSource {
 int CreateProfile(const std::string& name, ProfileSource source, int existingIndex, const std::string& importPath);
 
 // Rewrites the current profile's file with the factory profile under the current name
-// and loads it: SelectProfile's status, or 1 after "Fail to restore profile!".
+// and loads it: SelectProfile's status, or PS_FAILURE after "Fail to restore profile!".
 int RestoreProfile();
 
-// Saves the engine's settings into the current profile's file with its name: 0 or 1.
+// Saves the engine's settings into the current profile's file with its name: PS_SUCCESS or PS_FAILURE.
 int SaveCurrentProfile();
 
-// Copies the current profile's file to path, replacing a file there: 0 or 1.
+// Copies the current profile's file to path, replacing a file there: PS_SUCCESS or PS_FAILURE.
 int ExportProfile(const std::string& path);
 
 // The file name a profile created at that FILETIME gets.

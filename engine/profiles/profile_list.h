@@ -31,13 +31,13 @@ DWORD AppendProfileEntry(const std::string& name, const std::string& path);
 // Empties the list (shutdown).
 void ClearProfileList();
 
-// Loads the profile of that index and makes it current: LoadProfile's status, or 1 for
-// an index beyond the list (the current profile then stays as it was).
+// Loads the profile of that index and makes it current: LoadProfile's status, or PS_FAILURE
+// for an index beyond the list (the current profile then stays as it was).
 int SelectProfile(DWORD index);
 // Deletes the file and the entry of a profile other than "Default" and stores the list:
-// 0, or 1 for index 0 or beyond the list. Deleting the current profile selects
-// "Default"; deleting one before it keeps the same profile current.
+// PS_SUCCESS, or PS_FAILURE for index 0 or beyond the list. Deleting the current profile
+// selects "Default"; deleting one before it keeps the same profile current.
 int DeleteProfile(DWORD index);
-// Renames the current profile in the list and in its file's name block: 0, 1 when
-// "Default" is current, or WriteProfileName's status.
+// Renames the current profile in the list and in its file's name block: PS_SUCCESS,
+// PS_FAILURE when "Default" is current, or WriteProfileName's status.
 int RenameProfile(const std::string& name);

@@ -2,7 +2,7 @@
 // is built.
 #pragma once
 
-// Builds the profile list and selects "Default". Returns SelectProfile's status: 1 when
-// "default.zvo" is missing or unreadable, in which case the engine keeps its empty
+// Builds the profile list and selects "Default". Returns SelectProfile's status: PS_FAILURE
+// when "default.zvo" is missing or unreadable, in which case the engine keeps its empty
 // settings (no rules, empty filter tables, switches off, black, everything enabled).
 int PsLoadProfiles();

@@ -55,7 +55,7 @@ bool IsRuleLeaf(const ZV_RULE_TREE* node);
 // Engine start-up: gives the shared leaves their types and installs no rules.
 void InitializeRuleLeaves();
 
-// 18 (PS_PACKET_DROPPED) to discard the packet, 0 to keep it. An empty packet means the
+// PS_PACKET_DROPPED to discard the packet, PS_SUCCESS to keep it. An empty packet means the
 // packet named by the context. Only the context's path and offsets are read.
 int MatchRuleTree(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* context);
 // The branch a test node of a known MatchType chooses; empty for anything else.

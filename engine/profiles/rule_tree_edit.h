@@ -25,7 +25,7 @@ bool InsertRuleNode(ZV_RULE_TREE*& root, const RULE_TREE_POSITION* position, ZV_
 // Removes the test node at the position with its whole subtree. The parent's branch gets
 // a leaf: a TrueBranch PASS (FILTER when the FalseBranch is PASS), a FalseBranch FILTER
 // (PASS when the TrueBranch is FILTER); the root leaves an empty tree.
-// 1 (nothing changed) when the position holds a leaf or nothing.
+// PS_FAILURE (nothing changed) when the position holds a leaf or nothing.
 int DeleteRuleNode(ZV_RULE_TREE*& root, const RULE_TREE_POSITION& position);
 
 // Exchanges the branches of a test node; nothing for a leaf.

@@ -34,7 +34,7 @@ int Bind() {
     PsFindProtocol(&child, name.c_str());
     protocol.children.push_back(child);
   }
-  return 0;
+  return PS_SUCCESS;
 }
 
 int AnswerChildren(const TestProtocol& protocol, void* out, DWORD outLength, DWORD* used) {
@@ -96,7 +96,7 @@ int Analyze(PROTOCOL_HANDLE, void*, const BYTE*, DWORD length, void** context) {
 
 int FreeContext(void* context) {
   delete static_cast<ZV_CONTEXT_HEAD*>(context);
-  return 0;
+  return PS_SUCCESS;
 }
 
 struct EntryPoints {

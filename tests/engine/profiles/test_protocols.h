@@ -16,7 +16,7 @@ struct TestProtocolTraits {
   std::vector<std::string> children;  // looked up by name at bind time
   bool keepsFilterTable = false;
   // Decodes every frame as a 14-byte header without a child; its summary query fails
-  // with summaryStatus (16 when it has none to give).
+  // with summaryStatus (PS_UNSUPPORTED_QUERY when it has none to give).
   bool decodesFrames = false;
   int summaryStatus = PS_UNSUPPORTED_QUERY;
 };

@@ -2,7 +2,7 @@
 // decoder framework; the first byte of a frame chooses what it does:
 //   'D'  every byte is one layer that hands the rest to itself (deep chains)
 //   'F'  sets the packet flags to 1 (discard); 'f' sets them to 2
-//   'U'  its summary fails with 17 (an unknown packet)
+//   'U'  its summary fails with PS_INVALID_PARAMETER (an unknown packet)
 //   'M'  reports link, network and transport addresses from the following bytes
 //   other: one layer of one byte
 // Its summary text tells whether the layer saw the packet being analysed and the flags.

@@ -56,11 +56,11 @@ int Bind() {
     gChildren[N][i] = nullptr;
     if (kProtocols[N].children[i] != nullptr) gHost->PsFindProtocol(&gChildren[N][i], kProtocols[N].children[i]);
   }
-  return 0;
+  return PS_SUCCESS;
 }
 
 int Analyze(PROTOCOL_HANDLE, void*, const BYTE*, DWORD, void**) { return PS_INVALID_PACKET; }
-int FreeContext(void*) { return 0; }
+int FreeContext(void*) { return PS_SUCCESS; }
 int Reserved1() { return 0; }
 int Reserved2(void*, void*, void*) { return 1; }
 
@@ -73,13 +73,13 @@ int Query(void*, DWORD code, const void*, DWORD, void* out, DWORD outLength, DWO
     static_cast<PROTOCOL_HANDLE*>(out)[count++] = gChildren[N][i];
   }
   *used = count * sizeof(PROTOCOL_HANDLE);
-  return 0;
+  return PS_SUCCESS;
 }
 
 template <int N>
 int Register() {
   if constexpr (N >= kCount) {
-    return 0;
+    return PS_SUCCESS;
   } else {
     PROTOCOL_ANALYST_CHARACTERISTICS characteristics;
     std::memset(&characteristics, 0, sizeof characteristics);
@@ -94,8 +94,8 @@ int Register() {
     characteristics.QueryHandler = Query<N>;
     characteristics.Description = kProtocols[N].description;
     int status = gHost->PsRegisterProtocol(&gHandles[N], &characteristics);
-    if (N == 0 && status != 0) return status;
-    if (N + 1 == kFailAfter) return 1;
+    if (N == 0 && status != PS_SUCCESS) return status;
+    if (N + 1 == kFailAfter) return PS_FAILURE;
     return Register<N + 1>();
   }
 }
