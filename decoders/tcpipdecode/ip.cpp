@@ -1,9 +1,11 @@
-// "IP": the IPv4 header and its options, root of raw IP analyses, with the IP-address
-// filter table. Only first fragments are handed on.
-#include "decoders/tcpipdecode/ip.h"
-
+// IPv4 (RFC 791): "IP", the header and its options, root of raw IP analyses, with the
+// IP-address filter table. Only first fragments are handed on. Type of service as RFC 791
+// and RFC 1349 name its bits; options as RFC 791 section 3.1 defines them (the security
+// option's levels included); protocol numbers from ip_protocol_table.cpp.
 #include "decoders/tcpipdecode/connection_record.h"
 #include "decoders/tcpipdecode/ip_protocol_table.h"
+#include "decoders/tcpipdecode/option_walk.h"
+#include "decoders/tcpipdecode/tcpipdecode.h"
 
 namespace zv::tcpipdecode {
 
@@ -20,6 +22,141 @@ FilterTable gFilters(ZV_ADDRESS_IP, 4, ZV_IOCTL_IP_FILTER_TABLE, ZV_IOCTL_IP_FIL
 const char* const kPrecedenceNames[8] = {
     "Routine", "Priority", "Immediate", "Flash", "Flash Override", "CRITIC/ECP", "Internetwork Control",
     "Network Control"};
+
+struct IpContext {
+  LayerContext layer;
+  BYTE header[20];      // the fixed header as in the frame
+  BYTE options[40];     // the options, optionsLength bytes
+  DWORD optionsLength;  // header length - 20
+  DWORD payloadLength;  // total length - header length, as the header claims
+};
+
+// "Normal Service", or the first type-of-service bit set of 0x10, 0x08, 0x04, 0x02.
+const char* TypeOfServiceName(BYTE tos) {
+  if ((tos & 0x10) != 0) return "Minimize Delay";
+  if ((tos & 0x08) != 0) return "Maximize Throughput";
+  if ((tos & 0x04) != 0) return "Maximize Reliability";
+  if ((tos & 0x02) != 0) return " Minimize Monetary Cost";
+  return "Normal Service";
+}
+
+// The 13-bit fragment offset.
+WORD FragmentOffset(const IpContext& ip) { return FrameView(ip.header).U16(6) & 0x1FFF; }
+
+// The 4 bytes at `offset` of the header, as stored in the frame (network order).
+DWORD HeaderAddress(const IpContext& ip, DWORD offset) {
+  DWORD address = 0;
+  FrameView(ip.header).Copy(offset, &address, sizeof address);
+  return address;  // as stored in the frame
+}
+
+// The options.
+
+constexpr DWORD kOptionsStart = kFixedHeaderLength;  // byte of the layer where the options begin
+constexpr DWORD kSecurityLength = 11;
+
+const char* const kOptionClassNames[4] = {"control", "reserved for future use", "debugging and measurement",
+                                          "reserved for future use"};
+
+struct IpOptionEntry {
+  BYTE number;
+  const char* name;  // as in "Option - %s" and "Number: %s"
+};
+
+const IpOptionEntry kIpOptionNames[] = {
+    {0, "End of Option List"},
+    {1, "Nop"},
+    {2, "Security"},
+    {3, "Loose Source and Record Route"},
+    {4, "Internet Timestamp"},
+    {7, "Record Route"},
+    {8, "Stream Id"},
+    {9, "Strict Source and Record Route"},
+};
+
+const char* IpOptionName(BYTE number) {
+  for (const IpOptionEntry& entry : kIpOptionNames) {
+    if (entry.number == number) return entry.name;
+  }
+  return "Unknown";
+}
+
+const char* SecurityLevelName(WORD level) {
+  switch (level) {
+    case 0x0000: return "Unclassified";
+    case 0xF135: return "Confidential";
+    case 0x789A: return "EFTO";
+    case 0xBC4D: return "MMMM";
+    case 0x5E26: return "PROG";
+    case 0xAF13: return "Restricted";
+    case 0xD788: return "Secret";
+    case 0x6BC5: return "Top Secret";
+    default: return "Reserved for future use";
+  }
+}
+
+// Extents of an option's bytes and bits, relative to the layer.
+struct OptionPlace {
+  DWORD start;  // byte of the layer where the option begins
+  FieldExtent Bytes(DWORD offset, DWORD count) const { return decoder::Bytes(start + offset, count); }
+  FieldExtent Bits(DWORD firstBit, DWORD count) const { return decoder::Bits(start, firstBit, count); }
+};
+
+void DescribeSecurity(const FrameView& option, OptionPlace place, FieldTree& tree, FieldNode* node) {
+  WORD level = option.U16(2);
+  tree.Add(node, place.Bytes(2, 2), "Security ", "Security: 0x%04X(%s)", level, SecurityLevelName(level));
+  tree.Add(node, place.Bytes(4, 2), "Compartments  ", "Compartments: 0x%04X", option.U16(4));
+  tree.Add(node, place.Bytes(6, 2), "Handling Restrictions", "Handling Restrictions: 0x%04X", option.U16(6));
+  tree.Add(node, place.Bytes(8, 2), "Transmission Control Code", "Transmission Control Code: %02X %02X %02X",
+           option.U8(8), option.U8(9), option.U8(10));
+}
+
+void DescribeOwnFields(const OptionSpan& span, const FrameView& option, OptionPlace place, FieldTree& tree,
+                       FieldNode* node) {
+  switch (span.kind) {
+    case 2:
+      if (span.length >= kSecurityLength && option.Has(kSecurityLength)) DescribeSecurity(option, place, tree, node);
+      break;
+    case 3:
+    case 4:
+    case 7:
+    case 9:
+      tree.Add(node, place.Bytes(2, option.Length() - 2), "Data", "Option Data");
+      break;
+    case 8:
+      if (option.Has(4)) {
+        WORD stream = option.U16(2);
+        tree.Add(node, place.Bytes(2, 2), "Stream ID", "Stream ID = %u(0x%04X)", stream, stream);
+      }
+      break;
+    default: break;
+  }
+}
+
+void DescribeOption(const OptionSpan& span, const FrameView& options, FieldTree& tree, FieldNode* top) {
+  OptionPlace place{kOptionsStart + span.offset};
+  const char* name = IpOptionName(span.kind);
+  FieldNode* node = tree.Add(top, place.Bytes(0, span.available), "Option", "Option - %s", name);
+  if (span.kind == 0 || span.kind == 1) return;
+  BYTE type = span.typeByte;
+  tree.Add(node, place.Bits(7, 1), "Copied", "Copied: %s:%s", BitString(type, 7, 7, 8).c_str(),
+           (type & 0x80) != 0 ? "copied" : "no copied");
+  tree.Add(node, place.Bits(5, 2), "Class", "Class: %s:%s", BitString(type, 5, 6, 8).c_str(),
+           kOptionClassNames[(type >> 5) & 3]);
+  tree.Add(node, place.Bits(0, 5), "Number", "Number: %s", name);
+  if (span.hasLength) tree.Add(node, place.Bytes(1, 1), "Length", "Length: %u", span.length);
+  if (!span.malformed) DescribeOwnFields(span, span.Bytes(options), place, tree, node);
+}
+
+// One node per option, appended to the top node's fields; the options start at byte 20
+// of the layer.
+void DescribeIpOptions(const FrameView& options, FieldTree& tree, FieldNode* top) {
+  WalkOptions(
+      options, [](BYTE type) { return static_cast<BYTE>(type & 0x1F); },
+      [&](const OptionSpan& span) { DescribeOption(span, options, tree, top); });
+}
+
+// The header and the protocol's entry points.
 
 int BindIp() {
   for (const Protocol* child : {&gTcp, &gUdp, &gIcmp, &gIgmp}) gIp.children.Append(child->handle);
@@ -159,22 +296,6 @@ int AnswerIp(const Query& query) {
 }
 
 }  // namespace
-
-const char* TypeOfServiceName(BYTE tos) {
-  if ((tos & 0x10) != 0) return "Minimize Delay";
-  if ((tos & 0x08) != 0) return "Maximize Throughput";
-  if ((tos & 0x04) != 0) return "Maximize Reliability";
-  if ((tos & 0x02) != 0) return " Minimize Monetary Cost";
-  return "Normal Service";
-}
-
-WORD FragmentOffset(const IpContext& ip) { return FrameView(ip.header).U16(6) & 0x1FFF; }
-
-DWORD HeaderAddress(const IpContext& ip, DWORD offset) {
-  DWORD address = 0;
-  FrameView(ip.header).Copy(offset, &address, sizeof address);
-  return address;  // as stored in the frame
-}
 
 int RegisterIp() {
   return Register(gIp, {BindIp, AnalyzeEntry<AnalyzeIp>, FreeContextEntry<IpContext>, QueryEntry<AnswerIp>});
