@@ -1,3 +1,5 @@
+// The connection monitor's record, read for TCP and UDP (the format connection_record.h
+// describes; this program's own).
 #include "decoders/tcpipdecode/connection_record.h"
 
 #include "decoders/tcpipdecode/tcpipdecode.h"

@@ -1,7 +1,9 @@
 // Packets the connection monitor delivers carry no transport header: their data area
 // starts with a 32-byte connection record (next-record offset, local and remote address
 // and port, owner, direction, connection id, path length P), then the owner's path (P
-// bytes), then the payload. TCP and UDP decode them as the roots of media 16 and 17.
+// bytes), then the payload. TCP and UDP decode them as the roots of media
+// ZV_MEDIUM_CONNECTION_TCP and ZV_MEDIUM_CONNECTION_UDP. The record is this program's
+// own format; no published document defines it.
 #pragma once
 
 #include "sdk/decoder.h"
@@ -21,8 +23,8 @@ struct ConnectionRecord {
 };
 
 // Whether the packet being analysed came from the connection monitor: its medium is one
-// of the connection monitor's (15 IP, 16 TCP, 17 UDP). Returns the host's status when
-// there is no current packet.
+// of the connection monitor's (ZV_MEDIUM_CONNECTION_IP, _TCP, _UDP). Returns the host's
+// status when it cannot give the current packet, PS_FAILURE when it gives none.
 int IsConnectionPacket(bool& connection);
 
 // Reads the record at the start of the data area and the payload after the path. False

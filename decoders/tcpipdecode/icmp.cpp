@@ -1,4 +1,7 @@
-// "ICMP": control messages, always the last layer.
+// ICMP (RFC 792): "ICMP", control messages, always the last layer. Besides the messages
+// of RFC 792: address masks (RFC 950), the next-hop MTU of "fragmentation needed"
+// (RFC 1191), router advertisements and solicitations (RFC 1256), traceroute (RFC 1393)
+// and datagram conversion errors (RFC 1475). Type and code names in icmp_names.cpp.
 #include "decoders/tcpipdecode/icmp_names.h"
 #include "decoders/tcpipdecode/tcpipdecode.h"
 

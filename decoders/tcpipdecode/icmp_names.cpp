@@ -1,3 +1,7 @@
+// ICMP type and code names: RFC 792; destination unreachable codes 6 to 12 (RFC 1122)
+// and 13 to 15 (RFC 1812); address mask (RFC 950), router (RFC 1256), traceroute
+// (RFC 1393) and conversion error (RFC 1475) messages; the later types as the IANA ICMP
+// type registry names them.
 #include "decoders/tcpipdecode/icmp_names.h"
 
 #include <iterator>

@@ -1,4 +1,4 @@
-// Names of ICMP message types and codes.
+// Names of ICMP message types and codes (RFC 792 and the documents icmp_names.cpp names).
 #pragma once
 
 #include "sdk/decoder.h"

@@ -1,4 +1,6 @@
-// "IGMP": group management messages, always the last layer.
+// IGMP: "IGMP", group management messages, always the last layer. Version 0 (RFC 988):
+// create, join, leave and confirm group requests and replies; version 1 (RFC 1112
+// appendix I): host membership query and report.
 #include "decoders/tcpipdecode/tcpipdecode.h"
 
 namespace zv::tcpipdecode {

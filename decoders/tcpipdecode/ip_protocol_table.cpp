@@ -1,5 +1,6 @@
 // The IP protocol-number table: one row per number from 0 to 134, the unassigned range
-// and 255, with the registry's keywords and descriptions.
+// and 255, with the keywords and descriptions of the IANA registry of assigned internet
+// protocol numbers (formerly published in RFC 1700).
 #include "decoders/tcpipdecode/ip_protocol_table.h"
 
 namespace zv::tcpipdecode {

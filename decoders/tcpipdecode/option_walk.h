@@ -1,5 +1,6 @@
-// The walk over the options of an IP or TCP header: kinds 0 (end of list) and 1 (no
-// operation) are one byte long, every other option gives its length in its second byte.
+// The walk over the options of an IP (RFC 791 section 3.1) or TCP (RFC 793 section 3.1)
+// header: kinds 0 (end of list) and 1 (no operation) are one byte long, every other
+// option gives its length in its second byte.
 // The walk never reads beyond the options: it ends after the end-of-list option, at an
 // option whose length byte is missing or below 2, and at the end of the options.
 #pragma once

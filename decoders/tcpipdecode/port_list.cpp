@@ -1,3 +1,5 @@
+// The port list of TCP and UDP: names and protocol bindings of the well-known ports
+// (ports_list.txt, our list of the IANA port number registry's assignments; RFC 6335).
 #include "decoders/tcpipdecode/port_list.h"
 
 #include <cstdint>

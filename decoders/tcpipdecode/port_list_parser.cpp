@@ -1,3 +1,4 @@
+// Parsing the port list text (ports_list.txt, a format of this program's own).
 #include "decoders/tcpipdecode/port_list_parser.h"
 
 #include <strings.h>

@@ -1,5 +1,6 @@
-// The TCP/IP decoder library: "IP", "TCP", "UDP", "ICMP", "IGMP", "POP3", "SMTP" and
-// "WINS", and what they share.
+// The TCP/IP decoder library: "IP" (RFC 791), "TCP" (RFC 793), "UDP" (RFC 768), "ICMP"
+// (RFC 792), "IGMP" (RFC 988, RFC 1112), "POP3" (RFC 1939), "SMTP" (RFC 5321) and "WINS"
+// (RFC 1001, RFC 1002), and what they share.
 #pragma once
 
 #include "sdk/decoder.h"

@@ -1,5 +1,5 @@
-// "UDP": the UDP header, port names and the protocols bound to ports; root of the
-// connection monitor's UDP packets (medium 17).
+// UDP (RFC 768): "UDP", the header, port names and the protocols bound to ports; root of
+// the connection monitor's UDP packets (ZV_MEDIUM_CONNECTION_UDP).
 #include <cstring>
 
 #include "decoders/tcpipdecode/connection_record.h"
