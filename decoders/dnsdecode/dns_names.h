@@ -1,4 +1,4 @@
-// The names the DNS decoder shows for header and record values.
+// The names the DNS decoder shows for header and record values (RFC 1035).
 #pragma once
 
 #include "sdk/zvsdk.h"

@@ -1,4 +1,4 @@
-// The DNS decoder library's load entry.
+// The DNS decoder library's load entry: "DNS" (RFC 1034, RFC 1035).
 #include "decoders/dnsdecode/dnsdecode.h"
 
 #include "sdk/decoder.h"

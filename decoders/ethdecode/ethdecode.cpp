@@ -1,6 +1,6 @@
-// The library's load entry and the Ethernet type tables: the names of type values (the
-// Length/Type field, IEEE 802.3 clause 3.2.6; values from the IEEE EtherType registry)
-// and the protocols the type dispatch hands frames to.
+// The Ethernet decoder library's load entry and the Ethernet type tables: the names of
+// type values (the Length/Type field, IEEE 802.3 clause 3.2.6; values from the IEEE
+// EtherType registry) and the protocols the type dispatch hands frames to.
 #include "decoders/ethdecode/ethdecode.h"
 
 namespace zv::ethdecode {

@@ -1,4 +1,5 @@
-// The PPPoE decoder library's load entry.
+// The PPPoE decoder library's load entry: PPPoE (RFC 2516), LCP (RFC 1661), PAP (RFC 1334)
+// and IPCP (RFC 1332).
 #include "decoders/pppoedecode/pppoedecode.h"
 
 // Registers both PPPoE stages, then LCP, PAP and IPCP. The library is refused

@@ -1,5 +1,5 @@
 // The IP protocol-number table (the answer to PA_QUERY_IP_PROTOCOL_TABLE) and the names
-// taken from it.
+// taken from it: the IANA registry of assigned internet protocol numbers.
 #pragma once
 
 #include "sdk/zvsdk.h"

@@ -1,6 +1,7 @@
-// The port list shared by TCP and UDP: port names for the field trees and the bindings
-// of ports to the protocols above TCP and UDP. Built from the library's "PORTS_LIST"
-// resource the first time a binding needs it.
+// The port list shared by TCP and UDP: port names for the field trees (the IANA port
+// number registry's well-known ports, RFC 6335) and the bindings of ports to the
+// protocols above TCP and UDP. Built from the library's "PORTS_LIST" resource the first
+// time a binding needs it.
 #pragma once
 
 #include "decoders/tcpipdecode/port_list_parser.h"

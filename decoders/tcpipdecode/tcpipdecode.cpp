@@ -1,5 +1,5 @@
-// The TCP/IP decoder library's load entry: the eight protocols, registered in their fixed
-// order.
+// The TCP/IP decoder library's load entry: the eight protocols tcpipdecode.h lists with
+// their RFCs, registered in their fixed order.
 #include "decoders/tcpipdecode/tcpipdecode.h"
 
 // A failure to register "IP" unloads the library; later registrations are not checked.
