@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
-typedef int32_t LONG;
+#include "platform/driver/driver_interface.h"
 
 // ---------------------------------------------------------------------------------------
 // Status codes
@@ -62,35 +59,13 @@ enum : DWORD {
 };
 constexpr DWORD PA_QUERY_PROTOCOL_LEVEL_BIT = 0x80;  // codes with this bit are never forwarded
 
-// Capture driver requests a decoder sends through PsDeviceIoControl.
-enum : DWORD {
-  ZV_IOCTL_ETHERNET_FILTER_ENABLE = 0x80001D44,
-  ZV_IOCTL_ETHERNET_FILTER_TABLE = 0x80001D4C,
-  ZV_IOCTL_IP_FILTER_ENABLE = 0x80001D54,
-  ZV_IOCTL_IP_FILTER_TABLE = 0x80001D5C,
-};
-
 // Host interface version: major in the high half.
 constexpr WORD ZV_HOST_MAJOR_VERSION = 1;
 constexpr WORD ZV_HOST_MINOR_VERSION = 6;
 
-// Medium types of a packet's capture header.
-enum : DWORD {
-  ZV_MEDIUM_802_3 = 0,
-  ZV_MEDIUM_WAN = 3,
-  ZV_MEDIUM_CONNECTION_IP = 15,
-  ZV_MEDIUM_CONNECTION_TCP = 16,
-  ZV_MEDIUM_CONNECTION_UDP = 17,
-};
-
 // ---------------------------------------------------------------------------------------
 // Byte-packed records (files, driver)
 #pragma pack(push, 1)
-
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
 
 // Display attributes of a protocol or protocol tree node; stored byte for byte in profiles.
 struct ZV_PROTOCOL_ATTRIBUTE {
@@ -135,16 +110,6 @@ struct ZV_ETHERNET_FILTER {
 };
 typedef ZV_ETHERNET_FILTER ZV_IP_FILTER;
 static_assert(sizeof(ZV_ETHERNET_FILTER) == 389);
-
-// The capture header the driver delivers in front of every frame.
-struct ZV_CAPTURE_HEADER {
-  FILETIME TimeStamp;
-  DWORD CaptureWord1;
-  DWORD CaptureWord2;
-  DWORD MediumType;
-  DWORD CapturedLength;
-};
-static_assert(sizeof(ZV_CAPTURE_HEADER) == 24);
 
 #pragma pack(pop)
 

@@ -20,8 +20,8 @@ bool AnswerMedium(AdapterDevice& device, const RequestBuffers& buffers) {
 
 // Which address an identifier asks for on a device of this medium; false when none.
 bool AddressKind(uint32_t medium, uint32_t objectId, bool* permanent) {
-  uint32_t permanentId = medium == kMediumWan ? kOidWanPermanentAddress : kOidEthernetPermanentAddress;
-  uint32_t currentId = medium == kMediumWan ? kOidWanCurrentAddress : kOidEthernetCurrentAddress;
+  uint32_t permanentId = medium == ZV_MEDIUM_WAN ? kOidWanPermanentAddress : kOidEthernetPermanentAddress;
+  uint32_t currentId = medium == ZV_MEDIUM_WAN ? kOidWanCurrentAddress : kOidEthernetCurrentAddress;
   *permanent = objectId == permanentId;
   return objectId == permanentId || objectId == currentId;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/driver/driver_interface.h"
+
 namespace zv::driver {
 
 enum : uint32_t {
@@ -24,11 +26,7 @@ enum : uint32_t {
   kRequestCaptureMode = 0x80001c20,
   // adapter device: no input; out: DWORD medium (0 IEEE 802.3, 3 wide-area)
   kRequestMedium = 0x80001c40,
-  // main device: filter switches and tables handed down by the decoders; kept as given
-  kRequestEthernetFilterEnable = 0x80001d44,
-  kRequestEthernetFilterTable = 0x80001d4c,
-  kRequestIpFilterEnable = 0x80001d54,
-  kRequestIpFilterTable = 0x80001d5c,
+  // main device: the filter requests of driver_interface.h (ZV_IOCTL_...), kept as given
 };
 
 // Object identifiers of the address query.
@@ -39,8 +37,6 @@ enum : uint32_t {
   kOidWanCurrentAddress = 0x04010102,
 };
 
-constexpr uint32_t kMediumEthernet = 0;
-constexpr uint32_t kMediumWan = 3;
 constexpr size_t kHardwareAddressLength = 6;
 
 #pragma pack(push, 1)

@@ -18,7 +18,7 @@ struct EmulatedFrameSource {
 
 struct EmulatedAdapter {
   AdapterFacts facts;
-  uint32_t medium = kMediumEthernet;
+  uint32_t medium = ZV_MEDIUM_802_3;
   HardwareAddress permanentAddress{};
   HardwareAddress currentAddress{};
   bool needsBinding = false;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sdk/zvsdk.h"
+#include "platform/driver/driver_interface.h"
 
 namespace zv::driver {
 

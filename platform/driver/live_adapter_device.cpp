@@ -118,7 +118,7 @@ struct ReadTarget {
 void CopyFrame(u_char* user, const pcap_pkthdr* header, const u_char* data) {
   auto* target = reinterpret_cast<ReadTarget*>(user);
   uint32_t fraction = static_cast<uint32_t>(header->ts.tv_usec) * (target->nanosecondStamps ? 1u : 1000u);
-  FrameFacts facts{zv::platform::FileTimeFromUnix(header->ts.tv_sec, fraction), header->len, kMediumEthernet};
+  FrameFacts facts{zv::platform::FileTimeFromUnix(header->ts.tv_sec, fraction), header->len, ZV_MEDIUM_802_3};
   target->written = WriteFrameRecord(target->buffer, target->size, facts, data, header->caplen);
 }
 

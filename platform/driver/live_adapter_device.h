@@ -27,7 +27,7 @@ class LiveAdapterDevice : public AdapterDevice {
   ReadResult Read(uint8_t* buffer, uint32_t size, uint32_t* bytesRead) override;
   bool Write(const uint8_t* frame, uint32_t length) override;
   bool SetCaptureMode(uint32_t mode) override;
-  uint32_t Medium() const override { return kMediumEthernet; }
+  uint32_t Medium() const override { return ZV_MEDIUM_802_3; }
   bool ReadHardwareAddress(bool permanent, HardwareAddress* address) override;
 
  private:

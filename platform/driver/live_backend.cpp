@@ -39,7 +39,7 @@ class LiveBackend : public Backend {
 
   bool AdapterReachable(const std::string& deviceName, uint32_t* medium) override {
     std::optional<InterfaceFacts> facts = ReadInterfaceFacts(deviceName);
-    *medium = kMediumEthernet;
+    *medium = ZV_MEDIUM_802_3;
     return facts && facts->ethernetFrames;
   }
 

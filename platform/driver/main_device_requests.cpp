@@ -89,10 +89,10 @@ bool AnswerMainDeviceRequest(Backend& backend, KeptRequests& kept, uint32_t code
     case kRequestAdapterDevice: return AnswerAdapterDevice(backend, buffers);
     case kRequestBindAdapter:
     case kRequestUnbindAdapter: return AnswerBinding(backend, code, buffers);
-    case kRequestEthernetFilterEnable:
-    case kRequestEthernetFilterTable:
-    case kRequestIpFilterEnable:
-    case kRequestIpFilterTable: return KeepRequest(kept, code, buffers);
+    case ZV_IOCTL_ETHERNET_FILTER_ENABLE:
+    case ZV_IOCTL_ETHERNET_FILTER_TABLE:
+    case ZV_IOCTL_IP_FILTER_ENABLE:
+    case ZV_IOCTL_IP_FILTER_TABLE: return KeepRequest(kept, code, buffers);
     default: return Fail(DriverError::InvalidParameter, "the main device does not take this request");
   }
 }
