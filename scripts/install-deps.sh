@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing for those already present.
+#   scripts/install-deps.sh          what the program, its tests and benchmarks need
+#   scripts/install-deps.sh --fuzz   also clang and its runtime, for the fuzz targets
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   libpcap-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   tshark tcpdump python3-scapy xvfb xauth iproute2 iputils-ping hyperfine
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -73,7 +73,7 @@ TEST_F(LineProtocols, SummaryIsTheFirstLineOfAtMost64Bytes) {
       {"cut at LF without CR", "line one\nline two", "POP3: line one"},
       {"a CR anywhere wins over an earlier LF", "a\nb\rc", "POP3: a\nb"},
       {"no line end", "RETR 1", "POP3: RETR 1"},
-      {"64 bytes at most", std::string(70, 'x') + "\r\n", "POP3: " + std::string(64, 'x')},
+      {"64 bytes at most", std::string(70, 'x').append("\r\n"), std::string("POP3: ").append(64, 'x')},
       {"invalid UTF-8 is replaced", "+OK \xFF\xC3\xA9t\xC3\r\n", "POP3: +OK \xEF\xBF\xBD\xC3\xA9t\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #include "tests/engine/capture/emulated_engine_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
@@ -43,7 +45,7 @@ int EmulatedEngineTest::StartCapture(const std::vector<ZV_ADAPTER_INFO>& adapter
 
 std::vector<BYTE> TaggedFrame(const std::string& tag, BYTE sourceLastByte) {
   std::vector<BYTE> frame = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0x5a, 0x56, 0x00, 0x00, sourceLastByte, 0x88, 0xb5};
-  frame.insert(frame.end(), tag.begin(), tag.end());
+  std::copy(tag.begin(), tag.end(), std::back_inserter(frame));
   frame.resize(60, 0);
   return frame;
 }

@@ -18,7 +18,11 @@
 
 namespace {
 
-std::string Plugin(const char* name) { return std::string(ZV_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
+std::string Plugin(const char* name) {
+  std::string path = ZV_TEST_PLUGIN_DIR;
+  path.append("/").append(name).append(".so");
+  return path;
+}
 
 std::vector<std::string> RegisteredNames() {
   std::vector<std::string> names;
@@ -37,7 +41,10 @@ std::string TreeText(const ZV_PROTOCOL_NODE* node) {
   for (; node != nullptr; node = node->NextSibling) {
     if (!text.empty()) text += ",";
     text += node->Protocol->ProtocolName;
-    if (node->FirstChild != nullptr) text += "{" + TreeText(node->FirstChild) + "}";
+    if (node->FirstChild == nullptr) continue;
+    text += '{';
+    text += TreeText(node->FirstChild);
+    text += '}';
   }
   return text;
 }

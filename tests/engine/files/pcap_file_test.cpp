@@ -5,7 +5,9 @@
 
 #include <pcap/dlt.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,7 +112,7 @@ TEST(PcapFile, NanosecondFilesKeepTenthsOfMicroseconds) {
 // Linux cooked headers: packet type, ARPHRD type, address length, 8 address bytes, protocol.
 Bytes Sll(uint16_t addressLength, const Bytes& address8, uint16_t protocol) {
   Bytes header = {0, 0, 0, 1, static_cast<uint8_t>(addressLength >> 8), static_cast<uint8_t>(addressLength)};
-  header.insert(header.end(), address8.begin(), address8.end());
+  std::copy(address8.begin(), address8.end(), std::back_inserter(header));
   header.push_back(static_cast<uint8_t>(protocol >> 8));
   header.push_back(static_cast<uint8_t>(protocol));
   return header;
@@ -120,7 +122,7 @@ Bytes Sll(uint16_t addressLength, const Bytes& address8, uint16_t protocol) {
 Bytes Sll2(uint16_t protocol, uint8_t addressLength, const Bytes& address8) {
   Bytes header = {static_cast<uint8_t>(protocol >> 8), static_cast<uint8_t>(protocol), 0, 0, 0, 0, 0, 3, 0, 1, 4,
                   addressLength};
-  header.insert(header.end(), address8.begin(), address8.end());
+  std::copy(address8.begin(), address8.end(), std::back_inserter(header));
   return header;
 }
 
