@@ -13,7 +13,7 @@
 #include "engine/export/hex_dump.h"
 #include "engine/export/packet_export.h"
 #include "engine/files/capture_file_saving.h"
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 #include "widgets/hex_editor.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/io/file_reader.h"
 #include "engine/profiles/factory_profile.h"
 #include "engine/profiles/profile_format.h"
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 
 namespace {
 

@@ -22,8 +22,4 @@ const char* EnvironmentOverride(const char* name);
 // Joins a directory and a file name with exactly one '/'.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
-// Writes bytes to a temporary file next to path and renames it over path.
-// Returns false (leaving any previous file untouched) when any step fails.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
-
 }  // namespace zv::platform

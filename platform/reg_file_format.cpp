@@ -1,8 +1,10 @@
 #include "platform/reg_file_format.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/hex_digits.h"
+#include "platform/settings_tree_builder.h"
 
 namespace zv::settings {
 
@@ -94,22 +96,23 @@ bool ParseKeyLine(std::string_view line, std::vector<std::string>* path, std::st
 }
 
 // Reads one line after the header; *current is the key that values belong to.
-bool ParseLine(std::string_view line, SettingsKey* root, SettingsKey** current, std::string* error) {
+bool ParseLine(std::string_view line, SettingsTreeBuilder* tree, std::optional<SettingsTreeBuilder::KeyId>* current,
+               std::string* error) {
   if (IsBlank(line)) return true;
   if (line.front() == '[') {
     std::vector<std::string> path;
     if (!ParseKeyLine(line, &path, error)) return false;
-    *current = &CreateKeyPath(*root, path);
+    *current = tree->Key(path);
     return true;
   }
   if (line.front() == '"') {
-    if (*current == nullptr) {
+    if (!current->has_value()) {
       *error = "a value comes before any key";
       return false;
     }
     SettingsValue value;
     if (!ParseValueLine(line, &value, error)) return false;
-    SetValue(**current, value.name, std::move(value.data));
+    tree->Value(**current, std::move(value));
     return true;
   }
   *error = "the line is neither a key nor a value";
@@ -152,10 +155,11 @@ bool ParseRegFile(std::string_view text, SettingsKey* root, std::string* error) 
     *error = "the file holds a NUL byte";
     return false;
   }
-  SettingsKey parsed;
-  SettingsKey* current = nullptr;
+  if (text.empty()) return true;  // an empty file: an empty store
+  SettingsTreeBuilder parsed;
+  std::optional<SettingsTreeBuilder::KeyId> current;
   size_t lineNumber = 0;
-  while (!text.empty() || lineNumber == 0) {
+  while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -169,7 +173,7 @@ bool ParseRegFile(std::string_view text, SettingsKey* root, std::string* error) 
       return false;
     }
   }
-  *root = std::move(parsed);
+  *root = parsed.Build();
   return true;
 }
 

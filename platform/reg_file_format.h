@@ -17,7 +17,7 @@
 
 namespace zv::settings {
 
-// Reads a whole file. Any line that is not understood fails the whole text: *root is
+// Reads a whole file; an empty text is an empty tree. Any line that is not understood fails the whole text: *root is
 // then left empty and *error names the line and the fault. Lines may end in "\r\n".
 bool ParseRegFile(std::string_view text, SettingsKey* root, std::string* error);
 

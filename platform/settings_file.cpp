@@ -17,6 +17,7 @@ int64_t Nanoseconds(const struct timespec& time) {
 
 FileIdentity IdentityOfStat(const struct stat& info) {
   return FileIdentity{true,
+                      S_ISREG(info.st_mode),
                       info.st_dev,
                       info.st_ino,
                       info.st_size,
@@ -55,13 +56,17 @@ FileLock::~FileLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool ReadToEnd(int fd, std::string* text) {
+bool ReadToEnd(int fd, std::string* text, size_t limit) {
   char buffer[16384];
   for (;;) {
     ssize_t count = read(fd, buffer, sizeof(buffer));
     if (count == 0) return true;
     if (count < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (static_cast<size_t>(count) > limit - text->size()) {
+      errno = EFBIG;
       return false;
     }
     text->append(buffer, static_cast<size_t>(count));

@@ -13,6 +13,7 @@ namespace zv::settings {
 // the old one, so the inode changes; size and times catch edits made in place.
 struct FileIdentity {
   bool exists = false;
+  bool regular = false;  // a regular file, not a device, FIFO or directory
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
@@ -38,7 +39,11 @@ class FileLock {
   int fd_;
 };
 
-// Reads an open file from its current position to its end.
-bool ReadToEnd(int fd, std::string* text);
+// The largest settings file read; a larger one is refused.
+constexpr size_t kMaxSettingsFileSize = 64u << 20;
+
+// Reads an open file from its current position to its end. False with errno set when a
+// read fails, or with EFBIG when the text would pass limit bytes.
+bool ReadToEnd(int fd, std::string* text, size_t limit);
 
 }  // namespace zv::settings

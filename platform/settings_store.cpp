@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/file_replacement.h"
 #include "platform/program_files.h"
 #include "platform/reg_file_format.h"
 #include "platform/settings_file.h"
@@ -68,39 +69,59 @@ void SetAsideUnparsedFile(StoreState& state, const std::string& reason, std::str
              "); the settings start empty and changes will not be saved.";
 }
 
-// Reads the file into the store; one that cannot be parsed is set aside.
+void RefuseFile(StoreState& state, const std::string& reason, std::string* warning) {
+  state.fileInTheWay = true;
+  *warning = "The settings file " + Quoted(state.path) + " " + reason +
+             "; the settings start empty and changes will not be saved.";
+}
+
+// Reads the open file's text; false with a warning when it is no regular file, is too
+// large or cannot be read.
+bool ReadSettingsText(StoreState& state, int fd, std::string* text, std::string* warning) {
+  state.identity = IdentityOfDescriptor(fd);
+  if (!state.identity.regular) {
+    RefuseFile(state, "is not a regular file", warning);
+    return false;
+  }
+  if (static_cast<uint64_t>(state.identity.size) > kMaxSettingsFileSize || !ReadToEnd(fd, text, kMaxSettingsFileSize)) {
+    bool tooLarge = static_cast<uint64_t>(state.identity.size) > kMaxSettingsFileSize || errno == EFBIG;
+    RefuseFile(state,
+               tooLarge ? "is larger than " + std::to_string(kMaxSettingsFileSize >> 20) + " MiB"
+                        : std::string("cannot be read (") + std::strerror(errno) + ")",
+               warning);
+    return false;
+  }
+  return true;
+}
+
+// Reads the file into the store; one that cannot be parsed is set aside. A file that is
+// not regular (a device, a FIFO) is opened without waiting and never read or moved.
 void LoadFile(StoreState& state, const std::string& path, std::string* warning) {
   state.loaded = true;
   state.path = path;
   state.identity = FileIdentity{};
   state.fileInTheWay = false;
   state.root = SettingsKey{};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;  // no file: an empty store
-  std::string text;
-  bool read = fd >= 0 && ReadToEnd(fd, &text);
-  int readError = errno;
-  if (fd >= 0) {
-    state.identity = IdentityOfDescriptor(fd);
-    close(fd);
-  } else {
+  if (fd < 0) {
+    int openError = errno;
     state.identity = IdentityOfPath(path);
-  }
-  if (!read) {
-    state.fileInTheWay = true;
-    *warning = "The settings file " + Quoted(path) + " cannot be read (" + std::strerror(readError) +
-               "); the settings start empty and changes will not be saved.";
+    RefuseFile(state, std::string("cannot be read (") + std::strerror(openError) + ")", warning);
     return;
   }
+  std::string text;
+  bool read = ReadSettingsText(state, fd, &text, warning);
+  close(fd);
   std::string fault;
-  if (!ParseRegFile(text, &state.root, &fault)) SetAsideUnparsedFile(state, fault, warning);
+  if (read && !ParseRegFile(text, &state.root, &fault)) SetAsideUnparsedFile(state, fault, warning);
 }
 
 // Brings the store up to date with the file when it changed since it was last read.
 void Refresh(StoreState& state, const std::string& path, bool lockHeld, std::string* warning) {
   FileIdentity current = IdentityOfPath(path);
   if (state.loaded && state.path == path && state.identity == current) return;
-  if (lockHeld || !current.exists) {
+  if (lockHeld || !current.exists || !current.regular) {
     LoadFile(state, path, warning);
     return;
   }
@@ -141,6 +162,11 @@ bool ChangeStore(Changer change) {
   pending.handler = state.warningHandler;
   std::string path = StorePath();
   if (path.empty() || !platform::MakeDirectories(platform::ParentDirectory(path))) return false;
+  FileIdentity current = IdentityOfPath(path);
+  if (current.exists && !current.regular) {  // no lock file beside a device; nothing written
+    Refresh(state, path, false, &pending.text);
+    return false;
+  }
   FileLock lock(path + ".lock");
   if (!lock.Held()) return false;
   Refresh(state, path, true, &pending.text);

@@ -9,8 +9,10 @@
 // Texts and names cannot hold NUL, CR or LF: writes of such are refused.
 // Every change is written whole to a temporary file in the same directory and renamed
 // over the old file. Changes made by another process since the last read are read first.
-// A file that cannot be parsed is renamed aside (".bad"), reported once through the
-// warning handler, and the store starts empty.
+// A regular file that cannot be parsed is renamed aside (".bad"), reported once through
+// the warning handler, and the store starts empty. An empty file is an empty store. A
+// file that is not regular (a device, a FIFO), larger than 64 MiB or unreadable is
+// reported once and left where it is: the store starts empty and changes are not saved.
 #pragma once
 
 #include <cstdint>

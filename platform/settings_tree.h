@@ -29,6 +29,8 @@ struct SettingsKey {
 constexpr size_t kMaxKeyDepth = 512;
 
 bool NamesEqual(std::string_view a, std::string_view b);
+// The name with ASCII letters in lower case: equal for names that NamesEqual matches.
+std::string FoldedName(std::string_view name);
 // True for text the file can hold on one line: no NUL, CR or LF.
 bool IsStorableText(std::string_view text);
 // True for a non-empty storable key or value name.

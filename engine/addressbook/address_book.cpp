@@ -7,6 +7,7 @@
 #include "engine/io/file_checksum.h"
 #include "engine/io/file_reader.h"
 #include "platform/network_info.h"
+#include "platform/file_replacement.h"
 #include "platform/program_files.h"
 #include "sdk/text_copy.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 
 extern const unsigned char report_minus_picture[];
 extern const std::size_t report_minus_picture_size;

@@ -13,6 +13,7 @@
 #include "engine/profiles/profile_format.h"
 #include "engine/profiles/profile_list.h"
 #include "engine/profiles/profile_name.h"
+#include "platform/file_replacement.h"
 #include "platform/program_files.h"
 #include "platform/time_utils.h"
 

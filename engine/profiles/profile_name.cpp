@@ -6,7 +6,7 @@
 #include "engine/io/byte_stream.h"
 #include "engine/io/file_reader.h"
 #include "engine/profiles/profile_format.h"
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 #include "sdk/text_copy.h"
 
 int SetProfileNameBlock(std::vector<BYTE>& file, const std::string& name) {

@@ -6,7 +6,7 @@
 #include "engine/profiles/profile_format.h"
 #include "engine/profiles/profile_sections.h"
 #include "engine/profiles/rule_tree_io.h"
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "platform/file_replacement.h"
 #include "platform/program_files.h"
 
 #include <gtest/gtest.h>

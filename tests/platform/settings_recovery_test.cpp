@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/settings_file.h"
 #include "tests/platform/settings_test_fixture.h"
 
 namespace zv::settings {
@@ -12,7 +20,6 @@ struct MalformedCase {
 
 const MalformedCase kMalformedCases[] = {
     {"Garbage", "this is not a settings file\n"},
-    {"EmptyFile", ""},
     {"MissingHeader", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"a\"=\"b\"\n"},
     {"OtherHeader", "Windows Registry Editor Version 5.00\n\n[K]\n"},
     {"BadEscape", "REGEDIT4\n\n[K]\n\"a\"=\"c:\\temp\"\n"},
@@ -101,6 +108,79 @@ TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_FALSE(CreateKey("K"));
   EXPECT_EQ(warnings_.size(), 1u);
   EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(SettingsStoreTest, AnEmptyFileIsAnEmptyStore) {
+  test::WriteText(path_, "");
+  EXPECT_FALSE(KeyExists("K"));
+  EXPECT_TRUE(warnings_.empty());
+  ASSERT_TRUE(CreateKey("K"));
+  EXPECT_EQ(test::ReadText(path_), "REGEDIT4\n\n[K]\n");
+  EXPECT_FALSE(test::FileExists(path_ + ".bad"));
+}
+
+// What stands at the store's path instead of a regular file; false when it cannot be made.
+using NotRegularMaker = bool (*)(const std::string& path);
+
+struct NotRegularCase {
+  const char* name;
+  NotRegularMaker make;
+  mode_t type;
+};
+
+const NotRegularCase kNotRegularCases[] = {
+    {"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }, S_IFIFO},
+    {"NullDevice", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     S_IFCHR},
+    {"ZeroDevice", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; },
+     S_IFCHR},
+};
+
+void PrintTo(const NotRegularCase& c, std::ostream* out) { *out << c.name; }
+
+class NotRegularFileTest : public SettingsStoreTest, public testing::WithParamInterface<NotRegularCase> {};
+
+// A FIFO would block the read, /dev/zero would never end, and renaming a device aside
+// would take it away from every other program.
+TEST_P(NotRegularFileTest, IsReportedOnceNeverReadBlockingNeverMovedNeverReplaced) {
+  if (!GetParam().make(path_)) GTEST_SKIP() << "cannot make it (devices need root): " << std::strerror(errno);
+  EXPECT_FALSE(KeyExists("K"));
+  EXPECT_FALSE(CreateKey("K"));
+  EXPECT_FALSE(WriteDword("K", "v", 1));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("not a regular file"), std::string::npos) << warnings_[0];
+  struct stat info;
+  ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & S_IFMT, GetParam().type);
+  EXPECT_FALSE(test::FileExists(path_ + ".bad"));
+  EXPECT_FALSE(test::FileExists(path_ + ".lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotRegularFileTest, testing::ValuesIn(kNotRegularCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, AFileLargerThanTheLimitIsRefusedAndKept) {
+  {
+    std::ofstream out(path_);
+    out << "REGEDIT4\n";
+  }
+  ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(kMaxSettingsFileSize) + 1), 0);  // sparse
+  EXPECT_FALSE(KeyExists("K"));
+  EXPECT_FALSE(CreateKey("K"));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("larger than 64 MiB"), std::string::npos) << warnings_[0];
+  EXPECT_EQ(std::filesystem::file_size(path_), kMaxSettingsFileSize + 1);
+}
+
+TEST_F(SettingsStoreTest, ALinkedFileIsReplacedWhereItLiesAndTheLinkStays) {
+  std::string real = test::ScratchPath("real-registry.reg");
+  test::WriteText(real, "REGEDIT4\n\n[K]\n");
+  std::filesystem::remove(real + ".lock");
+  ASSERT_EQ(symlink(real.c_str(), path_.c_str()), 0);
+  ASSERT_TRUE(WriteDword("K", "v", 7));
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(test::ReadText(real), "REGEDIT4\n\n[K]\n\"v\"=dword:00000007\n");
+  std::filesystem::remove(path_);
 }
 
 TEST_F(SettingsStoreTest, TheWarningHandlerMayUseTheStore) {

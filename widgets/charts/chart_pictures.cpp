@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 #include "widgets/charts/jpeg_file.h"
 #include "widgets/charts/zv_chart.h"
 

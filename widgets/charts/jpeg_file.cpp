@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/program_files.h"
+#include "platform/file_replacement.h"
 
 namespace {
 
