@@ -19,6 +19,7 @@
 #include "cli/cli_driver.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "cli/terminal_text.h"
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
@@ -129,8 +130,8 @@ CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, Ca
       if (options.count == 0 || *printed < options.count) {
         PrintPacketLine(++*printed, packet);
         if (writer != nullptr && writer->Add(packet) != PS_SUCCESS) {
-          std::fprintf(stderr, "zvcli: writing \"%s\" failed; capturing goes on without it\n",
-                       options.outputPath.c_str());
+          std::fprintf(stderr, "zvcli: writing \"%s\" failed (%s); capturing goes on without it\n",
+                       options.outputPath.c_str(), LastWriteFailure());
           writer = nullptr;
         }
       }
@@ -163,7 +164,7 @@ int StartAdapterCapture(const std::string& device) {
 // Puts the written file in place: the exit code.
 int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
   if (writer.Finish() != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: cannot write \"%s\"\n", path.c_str());
+    std::fprintf(stderr, "zvcli: cannot write \"%s\": %s\n", path.c_str(), LastWriteFailure());
     return kExitWriteFailed;
   }
   if (uint64_t left = writer.Report().skippedNotEthernet + writer.Report().skippedTooLong; left != 0) {
@@ -177,7 +178,7 @@ int Capture(const CaptureOptions& options) {
   CaptureFileWriter writer;
   bool writing = !options.outputPath.empty();
   if (writing && writer.Open(options.outputPath) != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: cannot create \"%s\"\n", options.outputPath.c_str());
+    std::fprintf(stderr, "zvcli: cannot create \"%s\": %s\n", options.outputPath.c_str(), LastWriteFailure());
     return kExitWriteFailed;
   }
   if (int failed = StartAdapterCapture(options.device); failed != kExitOk) return failed;

@@ -1,12 +1,14 @@
 // zvcli convert IN OUT: copies the packets of a capture data file, pcap or pcapng file
 // (told apart by their first bytes) into OUT: a pcap file when OUT ends in ".pcap", else a
-// capture data file. OUT is written to a temporary file and renamed into place.
+// capture data file. OUT is written to a temporary file and renamed into place, and only
+// when IN was read to its end; an OUT that is IN itself is refused.
 #include <cstdio>
 #include <string>
 
 #include "cli/capture_input.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "engine/files/capture_data_file.h"
 #include "engine/files/capture_file_saving.h"
@@ -14,13 +16,15 @@
 
 namespace {
 
-// Streams every packet into the writer. kExitOk, or kExitWriteFailed after printing why.
+// Streams every packet into the writer and puts the file in place when the input was read
+// to its end. kExitOk, kExitWriteFailed after printing why, or kExitBadFile (the input
+// stopped early: the output is left as it was; ReportInputProblems says why).
 template <typename Writer>
 int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& input, const std::string& output,
                 uint64_t* count) {
   int status = writer.Open(output);
   if (status != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: %s: cannot create the file\n", output.c_str());
+    ReportCannotCreate(output);
     return kExitWriteFailed;
   }
   ProgressLine progress("converting " + input, false);
@@ -29,8 +33,13 @@ int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& in
     if (writer.Add(packet) != PS_SUCCESS) break;
     progress.Update(++*count, reader);
   }
+  if (reader.Report().stoppedEarly) {
+    std::fprintf(stderr, "zvcli: %s: not written, since %s could not be read to its end; the file was not changed\n",
+                 output.c_str(), input.c_str());
+    return kExitBadFile;  // the writer abandons its temporary file
+  }
   if (writer.Finish() != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", output.c_str());
+    ReportWriteFailed(output);
     return kExitWriteFailed;
   }
   return kExitOk;
@@ -56,6 +65,7 @@ int RunConvertCommand(const Arguments& arguments) {
   }
   const std::string& input = arguments[0];
   const std::string& output = arguments[1];
+  if (RefuseOutputThatIsInput(input, output)) return kExitUsage;
   std::unique_ptr<CaptureFileReader> reader;
   int exitCode = OpenInputCapture(input, &reader);
   if (exitCode != kExitOk) return exitCode;

@@ -1,5 +1,6 @@
 // zvcli export FILE --text OUT | --csv OUT: the text or CSV export of every packet of a
-// capture file, written to a temporary file and renamed over OUT.
+// capture file, written to a temporary file and renamed over OUT only when FILE was read
+// to its end; an OUT that is FILE itself is refused.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/file_command.h"
+#include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "engine/export/packet_export.h"
 
@@ -46,8 +48,9 @@ int RunExportCommand(const Arguments& arguments) {
   CaptureFileReader* reader = input.reader.get();
 
   PacketExportWriter writer;
+  if (RefuseOutputThatIsInput(options.path, options.output)) return kExitUsage;
   if (writer.Open(options.output, options.format) != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: %s: cannot create the file\n", options.output.c_str());
+    ReportCannotCreate(options.output);
     return kExitWriteFailed;
   }
   ProgressLine progress("exporting " + options.path, false);
@@ -57,8 +60,11 @@ int RunExportCommand(const Arguments& arguments) {
     writer.Add(number++, packet);
     progress.Update(static_cast<uint64_t>(number), *reader);
   }
-  if (writer.Finish() != PS_SUCCESS) {
-    std::fprintf(stderr, "zvcli: %s: writing failed; the file was not changed\n", options.output.c_str());
+  if (reader->Report().stoppedEarly) {
+    std::fprintf(stderr, "zvcli: %s: not written, since %s could not be read to its end; the file was not changed\n",
+                 options.output.c_str(), options.path.c_str());
+  } else if (writer.Finish() != PS_SUCCESS) {
+    ReportWriteFailed(options.output);
     return kExitWriteFailed;
   }
   return ReportInputProblems(options.path, reader->Report());

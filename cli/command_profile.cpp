@@ -7,6 +7,7 @@
 #include "cli/cli_engine.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "cli/profile_printer.h"
 #include "engine/io/file_reader.h"
 #include "engine/profiles/factory_profile.h"
@@ -18,7 +19,7 @@ namespace {
 int WriteFactoryProfile(const std::string& path) {
   const std::vector<BYTE>& bytes = FactoryProfile();
   if (!zv::platform::WriteFileAtomically(path, bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "zvcli: cannot write '%s'\n", path.c_str());
+    std::fprintf(stderr, "zvcli: cannot write '%s': %s\n", path.c_str(), LastWriteFailure());
     return kExitWriteFailed;
   }
   return kExitOk;
