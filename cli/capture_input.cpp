@@ -21,7 +21,7 @@ void Warn(const std::string& path, uint64_t count, const char* what) {
 
 int OpenInputCapture(const std::string& path, std::unique_ptr<CaptureFileReader>* reader) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+  if (path != kStandardInputName && ::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
     std::fprintf(stderr, "zvcli: %s: no such file\n", path.c_str());
     return kExitMissingFile;
   }

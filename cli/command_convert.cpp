@@ -59,7 +59,7 @@ void WarnAboutLeftOut(const std::string& output, const PcapWriteReport& report) 
 }  // namespace
 
 int RunConvertCommand(const Arguments& arguments) {
-  if (arguments.size() != 2 || arguments[0].starts_with("-") || arguments[1].starts_with("-")) {
+  if (arguments.size() != 2 || IsOption(arguments[0]) || IsOption(arguments[1])) {
     std::fprintf(stderr, "zvcli: usage: zvcli convert IN OUT\n");
     return kExitUsage;
   }

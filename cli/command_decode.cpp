@@ -35,7 +35,7 @@ bool ParseOptions(const Arguments& arguments, DecodeOptions* options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "-p") {
       if (i + 1 == arguments.size() || !ParsePacketNumber(arguments[++i], &options->only)) return false;
-    } else if (options->path.empty() && !arguments[i].starts_with("-")) {
+    } else if (options->path.empty() && !IsOption(arguments[i])) {
       options->path = arguments[i];
     } else {
       return false;

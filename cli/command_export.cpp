@@ -27,7 +27,7 @@ bool ParseOptions(const Arguments& arguments, ExportOptions* options) {
       if (!options->output.empty() || i + 1 == arguments.size()) return false;
       options->format = text ? PacketExportFormat::Text : PacketExportFormat::Csv;
       options->output = arguments[++i];
-    } else if (options->path.empty() && !arguments[i].starts_with("-")) {
+    } else if (options->path.empty() && !IsOption(arguments[i])) {
       options->path = arguments[i];
     } else {
       return false;

@@ -97,7 +97,7 @@ struct ListOptions {
 bool ParseOptions(const Arguments& arguments, ListOptions* options) {
   for (const std::string& argument : arguments) {
     if (argument == "--csv") options->csv = true;
-    else if (options->path.empty() && !argument.starts_with("-")) options->path = argument;
+    else if (options->path.empty() && !IsOption(argument)) options->path = argument;
     else return false;
   }
   return !options->path.empty();

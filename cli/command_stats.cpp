@@ -22,7 +22,7 @@ struct StatsOptions {
 };
 
 bool ParseOptions(const Arguments& arguments, StatsOptions* options) {
-  if (arguments.size() != 1 || arguments[0].starts_with("-")) return false;
+  if (arguments.size() != 1 || IsOption(arguments[0])) return false;
   options->path = arguments[0];
   return true;
 }

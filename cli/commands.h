@@ -6,6 +6,10 @@
 
 using Arguments = std::vector<std::string>;
 
+// An option such as "--csv": starts with '-' but is not "-" alone, which names standard
+// input (or output) as a file.
+inline bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
 int RunProtocolsCommand(const Arguments& arguments);
 int RunAdaptersCommand(const Arguments& arguments);
 int RunCaptureCommand(const Arguments& arguments);

@@ -40,9 +40,14 @@ class CaptureFileReader {
   CaptureReadReport report_;
 };
 
+// The name that stands for standard input, as in tcpdump -r -.
+inline constexpr const char* kStandardInputName = "-";
+
 // Opens a capture file of any kind: PS_SUCCESS; PS_CANNOT_OPEN_DATA_FILE when it cannot be
 // opened; PS_FAILURE when its kind is unknown or its header or adapter table is refused,
-// with the reason in *refusal when given.
+// with the reason in *refusal when given. Standard input ("-"), a pipe or a FIFO is read as
+// a pcap or pcapng stream from the front, never opened in a way that waits for a writer;
+// a directory is refused.
 int OpenCaptureFile(const std::string& path, std::unique_ptr<CaptureFileReader>* reader,
                     std::string* refusal = nullptr);
 

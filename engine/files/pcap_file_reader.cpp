@@ -1,7 +1,10 @@
 #include "engine/files/pcap_file_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/file_time.h"
@@ -41,6 +44,25 @@ int PcapFileReader::Open(const std::string& path, bool pcapng) {
   pcapng_ = pcapng && interfaces_.Open(path);
   fileName_ = BaseName(path);
   fileSize_ = SizeOfFile(path);
+  return PS_SUCCESS;
+}
+
+int PcapFileReader::OpenStream(int fd, const std::string& name) {
+  FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (stream == nullptr) {
+    if (fd >= 0) ::close(fd);
+    report_.stopReason = std::strerror(errno);
+    return PS_CANNOT_OPEN_DATA_FILE;
+  }
+  char error[PCAP_ERRBUF_SIZE] = "";
+  pcap_ = pcap_fopen_offline_with_tstamp_precision(stream, PCAP_TSTAMP_PRECISION_NANO, error);
+  if (pcap_ == nullptr) {
+    std::fclose(stream);
+    report_.stopReason = error;
+    return PS_FAILURE;
+  }
+  linkType_ = pcap_datalink(pcap_);
+  fileName_ = BaseName(name);
   return PS_SUCCESS;
 }
 

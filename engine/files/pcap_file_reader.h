@@ -22,6 +22,9 @@ class PcapFileReader : public CaptureFileReader {
 
   // PS_SUCCESS, or PS_FAILURE when libpcap refuses the file; the reason is then in the report.
   int Open(const std::string& path, bool pcapng);
+  // Reads a stream (pipe, FIFO, standard input) from the descriptor, which it takes over.
+  // Packets of a pcapng stream all come from one adapter named after name.
+  int OpenStream(int fd, const std::string& name);
   ZV_CATPURE_DATA_PACKET* Next() override;
   uint64_t BytesRead() const override;
   uint64_t FileSize() const override { return fileSize_; }

@@ -18,7 +18,7 @@ BufferedFileReader::~BufferedFileReader() {
 }
 
 BufferedFileReader::OpenResult BufferedFileReader::Open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block the open
   if (fd < 0) return OpenResult::CannotOpen;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -13,12 +13,12 @@ extern char** environ;
 
 namespace zv::test {
 
-ZvcliResult RunZvcli(const std::vector<std::string>& arguments) {
+ZvcliResult RunZvcli(const std::vector<std::string>& arguments, const std::string& input) {
   std::string outPath = ScratchPath("zvcli.out");
   std::string errPath = ScratchPath("zvcli.err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> all = {ZV_ZVCLI_PATH};

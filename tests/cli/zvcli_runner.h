@@ -12,8 +12,8 @@ struct ZvcliResult {
   std::string err;
 };
 
-// Runs zvcli with the arguments; its environment is this test process's (its own
-// settings store and data directory).
-ZvcliResult RunZvcli(const std::vector<std::string>& arguments);
+// Runs zvcli with the arguments, standard input read from the file input; its
+// environment is this test process's (its own settings store and data directory).
+ZvcliResult RunZvcli(const std::vector<std::string>& arguments, const std::string& input = "/dev/null");
 
 }  // namespace zv::test
