@@ -41,6 +41,7 @@ int OpenInputCapture(const std::string& path, std::unique_ptr<CaptureFileReader>
 int ReportInputProblems(const std::string& path, const CaptureReadReport& report) {
   Warn(path, report.skippedUnknownAdapter, "packet records naming an adapter the file does not describe were skipped");
   Warn(path, report.skippedInconsistent, "packet records whose lengths disagree were skipped");
+  Warn(path, report.skippedTooLong, "packet records with frames longer than 262144 bytes were skipped");
   if (report.skippedLinkType != 0) {
     const char* name = pcap_datalink_val_to_name(report.skippedLinkTypeValue);
     std::fprintf(stderr, "zvcli: %s: warning: %llu frames of link type %s (%d) cannot be read as Ethernet and were skipped\n",

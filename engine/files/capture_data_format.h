@@ -35,6 +35,10 @@ struct ZV_DATA_RECORD_HEAD {
 static_assert(sizeof(ZV_DATA_RECORD_HEAD) == 32);
 #pragma pack(pop)
 
+// The longest frame read from a file: libpcap's largest snapshot length, so no capture
+// gives a longer one. A record claiming more (up to 4 GiB) is skipped, never allocated.
+constexpr DWORD kLargestStoredFrame = 262144;
+
 // RecordLength minus the frame: the adapter index and the capture header.
 constexpr DWORD kRecordLengthOverhead = sizeof(ZV_DATA_RECORD_HEAD) - sizeof(DWORD);
 // The smallest adapter record: two empty names, the medium, two address entries.

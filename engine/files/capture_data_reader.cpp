@@ -135,6 +135,11 @@ ZV_CATPURE_DATA_PACKET* CaptureDataReader::Next() {
       file_.Skip(frameLength);
       continue;
     }
+    if (frameLength > kLargestStoredFrame) {
+      ++report_.skippedTooLong;
+      file_.Skip(frameLength);
+      continue;
+    }
     if (head.AdapterIndex >= slots_.size()) {
       ++report_.skippedUnknownAdapter;
       file_.Skip(frameLength);

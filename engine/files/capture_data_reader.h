@@ -4,6 +4,7 @@
 // do not satisfy is refused before any packet is handed out. Packet records are then read
 // in order, each checked against the bytes that remain before the adapter table:
 // - a record naming an adapter the table does not have is skipped;
+// - a record whose frame is longer than kLargestStoredFrame (256 KiB) is skipped;
 // - a record whose captured length disagrees with its record length is skipped (the record
 //   length still says where the next record starts);
 // - a record length too small for the record's own header, or a record that runs past the

@@ -12,6 +12,7 @@
 
 #include "engine/capture/open_adapters.h"
 #include "engine/files/capture_data_file.h"
+#include "engine/files/capture_data_format.h"
 #include "tests/engine/files/capture_fixtures.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_files.h"
@@ -286,6 +287,21 @@ TEST_F(CaptureDataFile, DamagedPacketRecordsAreSkippedOrEndReading) {
     EXPECT_EQ(report.skippedInconsistent, c.skippedInconsistent) << c.what;
     EXPECT_EQ(report.stoppedEarly, c.stoppedEarly) << c.what;
   }
+}
+
+TEST_F(CaptureDataFile, FramesLongerThanAnyCaptureAreSkippedNotRead) {
+  DataFileLayout layout;
+  layout.records = {Record(0, Frame(1, kLargestStoredFrame), kTime), Record(0, Frame(2, kLargestStoredFrame + 1), kTime),
+                    Record(0, Frame(3, 60), kTime)};
+  layout.adapters = {{"First adapter", "file0"}};
+  OwnedPackets loaded;
+  CaptureReadReport report;
+  ASSERT_EQ(Load(WriteFile("long.zvd", BuildDataFile(layout)), loaded, &report), PS_SUCCESS);
+  std::vector<uint8_t> seeds;
+  for (const ZV_CATPURE_DATA_PACKET* packet : loaded.list) seeds.push_back(packet->Frame[0]);
+  EXPECT_EQ(seeds, (std::vector<uint8_t>{1, 3}));
+  EXPECT_EQ(report.skippedTooLong, 1u);
+  EXPECT_FALSE(report.stoppedEarly);
 }
 
 // A file cut short loses its adapter table and is refused (above). Where the header
