@@ -38,7 +38,10 @@ int PrintProfileFile(const std::string& path) {
     return kExitBadFile;
   }
   if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
-  PrintProfile(stdout, file);
+  if (!PrintProfile(stdout, file)) {
+    std::fprintf(stderr, "zvcli: '%s' is cut short\n", path.c_str());
+    return kExitBadFile;
+  }
   return kExitOk;
 }
 

@@ -65,16 +65,17 @@ std::string FilterTypeText(WORD type, bool ethernet) {
   return text;
 }
 
-void PrintFilterSection(std::FILE* out, const char* title, const std::vector<BYTE>& file, DWORD offset, bool ethernet) {
+// False when the section is cut short.
+bool PrintFilterSection(std::FILE* out, const char* title, const std::vector<BYTE>& file, DWORD offset, bool ethernet) {
   PROFILE_FILTER_SECTION section;
   ByteReader reader(file.data(), file.size());
   if (offset == 0) {
     std::fprintf(out, "%s: no section\n", title);
-    return;
+    return true;
   }
   if (!reader.Seek(offset) || !ReadFilterSection(reader, section)) {
     std::fprintf(out, "%s: section cut short\n", title);
-    return;
+    return false;
   }
   std::fprintf(out, "%s: %s, %zu %s\n", title, section.Enabled != 0 ? "on" : "off", section.Entries.size(),
                section.Entries.size() == 1 ? "entry" : "entries");
@@ -85,6 +86,7 @@ void PrintFilterSection(std::FILE* out, const char* title, const std::vector<BYT
                  direction >= 0 && direction <= 2 ? kDirections[direction] : "?", Station(entry.Station2).c_str(),
                  FilterTypeText(entry.FilterType, ethernet).c_str());
   }
+  return true;
 }
 
 void PrintRuleNode(std::FILE* out, const ZV_RULE_TREE* node, int depth) {
@@ -117,7 +119,7 @@ void PrintRules(std::FILE* out, const std::vector<BYTE>& file, DWORD offset,
 
 }  // namespace
 
-void PrintProfile(std::FILE* out, const std::vector<BYTE>& file) {
+bool PrintProfile(std::FILE* out, const std::vector<BYTE>& file) {
   PROFILE_HEADER header;
   ReadProfileHeader(file, &header);
   std::string name;
@@ -128,13 +130,14 @@ void PrintProfile(std::FILE* out, const std::vector<BYTE>& file) {
   std::vector<PROFILE_PROTOCOL_RECORD> protocols;
   if (!reader.Seek(header.ProtocolOffset) || !ReadProtocolRecords(reader, protocols)) {
     std::fprintf(out, "Protocol section cut short\n");
-    return;
+    return false;
   }
   std::vector<PROFILE_TREE_RECORD> records;
   if (header.TreeOffset != 0 && reader.Seek(header.TreeOffset)) ReadTreeRecords(reader, records);
   PrintProtocols(out, protocols);
   PrintDisabledNodes(out, protocols, records);
-  PrintFilterSection(out, "Ethernet filter", file, header.EthernetOffset, true);
-  PrintFilterSection(out, "IP filter", file, header.IpOffset, false);
+  bool ethernetWhole = PrintFilterSection(out, "Ethernet filter", file, header.EthernetOffset, true);
+  bool ipWhole = PrintFilterSection(out, "IP filter", file, header.IpOffset, false);
   PrintRules(out, file, header.RuleTreeOffset, protocols);
+  return ethernetWhole && ipWhole;
 }

@@ -13,6 +13,7 @@
 #include "engine/profiles/factory_profile.h"
 #include "engine/profiles/filter_tables.h"
 #include "engine/profiles/profile_file.h"
+#include "engine/profiles/profile_format.h"
 #include "engine/profiles/profile_name.h"
 #include "engine/profiles/protocol_enable.h"
 #include "engine/profiles/rule_tree.h"
@@ -211,6 +212,25 @@ TEST_F(ZvcliProfile, ProfileOptionLeavesOutWhatTheCaptureTimePassDiscards) {
   EXPECT_NE(statistics.out.find("\nETHERNET        2    120\n"), std::string::npos) << statistics.out;
   EXPECT_EQ(Count(statistics.out, "LLC"), 0u) << statistics.out;
   EXPECT_NE(RunZvcli({"stats", capture}).out.find("\nETHERNET        4    240\n"), std::string::npos);
+}
+
+TEST_F(ZvcliProfile, AProfileReportedAsCutShortExitsWith4) {
+  std::vector<BYTE> whole = FactoryProfile();
+  std::string path = ScratchPath("cut.zvo");
+  size_t reportedCutShort = 0;
+  for (size_t length = kProfileHeaderSize; length < whole.size(); length += 29) {
+    std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    PROFILE_HEADER header;
+    ASSERT_TRUE(ReadProfileHeader(cut, &header));
+    SealProfile(cut, header);  // a whole profile file by its checksum, its sections cut short
+    WriteBytes(path, cut);
+    ZvcliResult result = RunZvcli({"profile", path});
+    if (result.out.find("cut short") == std::string::npos) continue;
+    ++reportedCutShort;
+    EXPECT_EQ(result.exitCode, kExitBadFile) << length << " bytes\n" << result.out;
+    EXPECT_NE(result.err.find("is cut short"), std::string::npos) << result.err;
+  }
+  EXPECT_GT(reportedCutShort, 0u) << "no cut was reported as cut short";
 }
 
 TEST_F(ZvcliProfile, ExitCodesTellFailuresApart) {
