@@ -24,6 +24,7 @@
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
 #include "engine/capture/driver_connection.h"
+#include "engine/capture/drop_counts.h"
 #include "engine/capture/open_adapters.h"
 #include "engine/dissection/analysis_pass.h"
 #include "engine/files/capture_file_saving.h"
@@ -161,6 +162,16 @@ int StartAdapterCapture(const std::string& device) {
   return kExitFailure;
 }
 
+// The frames lost, as tcpdump reports them: the kernel's count always, the interface's when
+// it lost any, and our own.
+void ReportDrops(const CaptureDropCounts& drops) {
+  std::fprintf(stderr, "%llu packets dropped by kernel\n", static_cast<unsigned long long>(drops.kernel));
+  if (drops.interface != 0) {
+    std::fprintf(stderr, "%llu packets dropped by interface\n", static_cast<unsigned long long>(drops.interface));
+  }
+  std::fprintf(stderr, "%llu packets dropped by zvcli\n", static_cast<unsigned long long>(drops.engine));
+}
+
 // Puts the written file in place: the exit code.
 int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
   if (writer.Finish() != PS_SUCCESS) {
@@ -190,8 +201,10 @@ int Capture(const CaptureOptions& options) {
       end = PrintUntilDone(queue, options, writing ? &writer : nullptr, &printed);
     }
   }
+  CaptureDropCounts drops = OpenAdapterDropCounts();  // before stopping closes the adapters
   PsStopCapture();
   std::fprintf(stderr, "%llu packets captured\n", static_cast<unsigned long long>(printed));
+  ReportDrops(drops);
   int written = writing ? FinishOutput(writer, options.outputPath) : kExitOk;
   if (end == CaptureEnd::AdapterGone) {
     std::fprintf(stderr, "zvcli: \"%s\" has disappeared\n", options.device.c_str());

@@ -16,7 +16,10 @@ constexpr short kDeviceGoneEvents = POLLNVAL;
 
 void DeliverReadBuffer(ZV_ADAPTER_OPEN_BLOCK* block) {
   ZV_CATPURE_DATA_PACKET* packet = PsCreatePacket(block, block->ReadBuffer.data(), block->BytesReturned);
-  if (packet == nullptr) return;
+  if (packet == nullptr) {
+    ++block->DroppedFrames;  // no memory for the record: the frame is lost, and counted
+    return;
+  }
   PsDeliverPacket(packet);
   PsDereferencePacket(packet);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ZV_ADAPTER_OPEN_BLOCK {
   std::vector<BYTE> ReadBuffer;  // kAdapterReadBufferSize bytes once opened; frame reads land here
   DWORD BytesReturned = 0;       // of the last frame read
   std::atomic<bool> ReadsEnded{false};  // the adapter disappeared while capturing
+  std::atomic<uint64_t> DroppedFrames{0};  // frames read that could not become packet records
 };
 
 // A block with reference count 1 that is not open.

@@ -1,4 +1,4 @@
-// Requests to an adapter device: medium, hardware addresses and capture mode.
+// Requests to an adapter device: medium, hardware addresses, capture mode and drop counts.
 #include <cstring>
 
 #include "platform/driver/device_requests.h"
@@ -59,6 +59,17 @@ bool AnswerCaptureMode(AdapterDevice& device, const RequestBuffers& buffers) {
   return device.SetCaptureMode(mode);
 }
 
+bool AnswerDropCounts(AdapterDevice& device, const RequestBuffers& buffers) {
+  if (buffers.out == nullptr || buffers.outLength < sizeof(DropCountsReply)) {
+    return Fail(DriverError::InsufficientBuffer, "the output area is too small");
+  }
+  DropCountsReply counts{};
+  if (!device.ReadDropCounts(&counts)) return false;
+  std::memcpy(buffers.out, &counts, sizeof counts);
+  *buffers.bytesReturned = sizeof counts;
+  return true;
+}
+
 }  // namespace
 
 bool AnswerAdapterDeviceRequest(AdapterDevice& device, uint32_t code, const RequestBuffers& buffers) {
@@ -66,6 +77,7 @@ bool AnswerAdapterDeviceRequest(AdapterDevice& device, uint32_t code, const Requ
     case kRequestMedium: return AnswerMedium(device, buffers);
     case kRequestAdapterAddress: return AnswerAddress(device, buffers);
     case kRequestCaptureMode: return AnswerCaptureMode(device, buffers);
+    case kRequestDropCounts: return AnswerDropCounts(device, buffers);
     default: return Fail(DriverError::InvalidParameter, "an adapter device does not take this request");
   }
 }

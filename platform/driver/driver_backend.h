@@ -35,6 +35,11 @@ class AdapterDevice {
   virtual uint32_t Medium() const = 0;
   // False when the adapter has no such address to report.
   virtual bool ReadHardwareAddress(bool permanent, HardwareAddress* address) = 0;
+  // The frames lost since the device opened; a device that loses none reports zeros.
+  virtual bool ReadDropCounts(DropCountsReply* counts) {
+    *counts = DropCountsReply{0, 0};
+    return true;
+  }
 };
 
 // A backend. Safe to use from several threads at once.

@@ -24,6 +24,8 @@ enum : uint32_t {
   kRequestUnbindAdapter = 0x80001c1c,
   // adapter device: in: DWORD capture mode (1 deliver frames, promiscuous; 0 deliver none)
   kRequestCaptureMode = 0x80001c20,
+  // adapter device: no input; out: DropCountsReply, the frames lost since the device opened
+  kRequestDropCounts = 0x80001c44,
   // adapter device: no input; out: DWORD medium (0 IEEE 802.3, 3 wide-area)
   kRequestMedium = 0x80001c40,
   // main device: the filter requests of driver_interface.h (ZV_IOCTL_...), kept as given
@@ -56,6 +58,13 @@ struct AdapterDeviceReply {
   uint32_t Reserved;
 };
 static_assert(sizeof(AdapterDeviceReply) == 12);
+
+// Reply of the drop-count request: frames the adapter's device lost, counted since it opened.
+struct DropCountsReply {
+  uint32_t KernelDropped;     // no room left in the kernel's capture buffer
+  uint32_t InterfaceDropped;  // dropped by the network interface or its driver
+};
+static_assert(sizeof(DropCountsReply) == 8);
 #pragma pack(pop)
 
 // Prefix of an adapter's own device name; the rest is the adapter's device name.

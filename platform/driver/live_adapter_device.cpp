@@ -167,6 +167,14 @@ bool LiveAdapterDevice::Write(const uint8_t* frame, uint32_t length) {
   return Fail(DriverError::Failed, pcap_geterr(handle_));
 }
 
+bool LiveAdapterDevice::ReadDropCounts(DropCountsReply* counts) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pcap_stat statistics{};
+  if (pcap_stats(handle_, &statistics) != 0) return Fail(DriverError::Failed, pcap_geterr(handle_));
+  *counts = DropCountsReply{statistics.ps_drop, statistics.ps_ifdrop};
+  return true;
+}
+
 bool LiveAdapterDevice::ReadHardwareAddress(bool permanent, HardwareAddress* address) {
   if (permanent) {
     if (std::optional<HardwareAddress> burntIn = ReadPermanentAddress(name_)) {

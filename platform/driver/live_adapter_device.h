@@ -29,6 +29,7 @@ class LiveAdapterDevice : public AdapterDevice {
   bool SetCaptureMode(uint32_t mode) override;
   uint32_t Medium() const override { return ZV_MEDIUM_802_3; }
   bool ReadHardwareAddress(bool permanent, HardwareAddress* address) override;
+  bool ReadDropCounts(DropCountsReply* counts) override;
 
  private:
   LiveAdapterDevice(std::string name, pcap_t* handle, int interfaceIndex);

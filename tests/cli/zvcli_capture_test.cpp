@@ -57,7 +57,9 @@ TEST(ZvcliCapture, PrintsALineForEachPacketUpToTheCount) {
   EXPECT_EQ(second, (std::vector<std::string>{"2", "192.168.50.1", "192.168.50.2", "ICMP", "60"}))
       << "the summary comes from the decoders";
   EXPECT_NE(lines[1].find("Echo Request"), std::string::npos) << lines[1];
-  EXPECT_NE(result.err.find("2 packets captured"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("2 packets captured\n0 packets dropped by kernel\n0 packets dropped by zvcli\n"),
+            std::string::npos)
+      << "the losses are always reported: " << result.err;
 }
 
 TEST(ZvcliCapture, CtrlCStopsCleanly) {

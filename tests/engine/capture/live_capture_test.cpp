@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
 
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
+#include "engine/capture/capture_instances.h"
 #include "engine/capture/driver_connection.h"
+#include "engine/capture/drop_counts.h"
 #include "engine/capture/open_adapters.h"
 #include "engine/capture/send_packet.h"
 #include "engine/core/engine_state.h"
@@ -138,6 +141,52 @@ TEST_F(LiveCaptureTest, FramesSentOnOneEndArriveOnTheOtherByteForByte) {
     EXPECT_GE(TimeStampOf(packets[i]) + 10000000, before) << "within a second of sending";
     EXPECT_LE(TimeStampOf(packets[i]), after + 10000000);
   }
+}
+
+// A listener that holds up the capture thread in its first callback until released, so
+// that frames pile up in the kernel's buffer.
+class StallingListener {
+ public:
+  int Register() {
+    ZV_CAPTURE_LISTENER request{&StallingListener::OnPacket, 0};
+    return PsRegisterPacketListener(&request, this, &instance_);
+  }
+  void Release() { released_ = true; }
+  bool Stalled() const { return stalled_; }
+  ~StallingListener() {
+    released_ = true;
+    if (instance_ != nullptr) PsUnregisterPacketListener(instance_);
+  }
+
+ private:
+  static int OnPacket(void* self, ZV_CATPURE_DATA_PACKET*) {
+    auto* listener = static_cast<StallingListener*>(self);
+    listener->stalled_ = true;
+    while (!listener->released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return PS_SUCCESS;
+  }
+
+  ZV_CAPTURE_INSTANCE* instance_ = nullptr;
+  std::atomic<bool> stalled_{false};
+  std::atomic<bool> released_{false};
+};
+
+TEST_F(LiveCaptureTest, FramesTheKernelCouldNotKeepAreCountedAsDropped) {
+  ASSERT_EQ(StartCapture({"zva0", "zvb0"}), PS_SUCCESS);
+  EXPECT_EQ(OpenAdapterDropCounts().Total(), 0u);
+  StallingListener listener;
+  ASSERT_EQ(listener.Register(), PS_SUCCESS);
+  ZV_ADAPTER_OPEN_BLOCK* sender = OpenBlock("zvb0");
+  std::vector<BYTE> frame = TaggedFrame("burst");
+  frame.resize(1500, 0x55);
+  constexpr int kFrames = 30000;  // 45 MB, far beyond the 16 MiB kernel buffer
+  for (int i = 0; i < kFrames; ++i) ASSERT_EQ(Send(sender, frame), PS_SUCCESS);
+  EXPECT_TRUE(listener.Stalled());
+  CaptureDropCounts drops = OpenAdapterDropCounts();
+  listener.Release();
+  EXPECT_GT(drops.kernel, 0u);
+  EXPECT_LT(drops.kernel, 2u * kFrames) << "each frame is seen on both ends at most";
+  EXPECT_EQ(drops.engine, 0u);
 }
 
 TEST_F(LiveCaptureTest, StopReturnsWhileReadsArePending) {
