@@ -10,10 +10,12 @@
 //   field_tree.h    FieldTree, Bytes/Bits and AnswerFieldTree (code 2)
 //   filter_table.h  FilterTable and MatchFilterTable (codes 3 and 132 to 136)
 //   decoder_text.h  FormatText, BitString, HardwareAddressText
+//   ethertype_dispatch.h  EthertypeDispatch: the protocols Ethernet types hand frames to
 #pragma once
 
 #include "sdk/decoder_host.h"
 #include "sdk/decoder_text.h"
+#include "sdk/ethertype_dispatch.h"
 #include "sdk/field_tree.h"
 #include "sdk/filter_table.h"
 #include "sdk/frame_view.h"

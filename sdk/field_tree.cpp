@@ -10,6 +10,8 @@ namespace zv::decoder {
 
 namespace {
 
+constexpr size_t kNodeTextSize = 1024;
+
 void CopyText(bufferPtr<char>& buffer, const char* text) {
   if (buffer.Data != nullptr && buffer.Size != 0) CopyTextField(buffer.Data, buffer.Size, text == nullptr ? "" : text);
 }
@@ -83,6 +85,15 @@ FieldNode* FieldTree::Add(FieldNode* parent, FieldExtent extent, const char* nam
   va_end(arguments);
   AppendChild(parent, node);
   return node;
+}
+
+FieldNode* FieldTree::Malformed(FieldNode* parent, FieldExtent extent, const char* reasonFormat, ...) {
+  char reason[kNodeTextSize];
+  va_list arguments;
+  va_start(arguments, reasonFormat);
+  FormatTextV(reason, sizeof reason, reasonFormat, arguments);
+  va_end(arguments);
+  return Add(parent, extent, "Malformed", "[Malformed or truncated: %s]", reason);
 }
 
 void FieldTree::Append(FieldTree& next) {

@@ -59,6 +59,10 @@ class FieldTree {
   // A node appended to parent's children.
   FieldNode* Add(FieldNode* parent, FieldExtent extent, const char* name, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
+  // A mark of its own on a layer that was cut short or does not fit its own lengths:
+  // a node named "Malformed" whose text is "[Malformed or truncated: <reason>]".
+  FieldNode* Malformed(FieldNode* parent, FieldExtent extent, const char* reasonFormat, ...)
+      __attribute__((format(printf, 4, 5)));
 
   // The child layer's top node goes below this layer's top node, after its fields, instead
   // of after it (the connection monitor's packets show the application inside TCP or UDP).

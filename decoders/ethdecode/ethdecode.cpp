@@ -41,32 +41,7 @@ const char* EthertypeName(WORD ethertype) {
   return "Unknown";
 }
 
-namespace {
-
-struct EthertypeDispatch {
-  WORD ethertype;
-  const char* protocolName;
-  PROTOCOL_HANDLE handle;
-};
-
-EthertypeDispatch gDispatch[] = {
-    {0x0800, "IP", nullptr},       {0x0806, "ARP", nullptr},      {0x8035, "RARP", nullptr},
-    {0x8137, "IPX", nullptr},      {0x8863, "PPPoE DS", nullptr}, {0x8864, "PPPoE SS", nullptr},
-    {0xC021, "LCP", nullptr},      {0xC023, "PAP", nullptr},      {0x8021, "IPCP", nullptr},
-};
-
-}  // namespace
-
-void BindEthertypeProtocols() {
-  for (EthertypeDispatch& entry : gDispatch) entry.handle = decoder::FindProtocol(entry.protocolName);
-}
-
-PROTOCOL_HANDLE EthertypeProtocol(WORD ethertype) {
-  for (const EthertypeDispatch& entry : gDispatch) {
-    if (entry.ethertype == ethertype) return entry.handle;
-  }
-  return nullptr;
-}
+decoder::EthertypeDispatch gEthertypeChildren;
 
 }  // namespace zv::ethdecode
 

@@ -22,10 +22,8 @@ extern const ZV_ETHERTYPE_ENTRY kEthertypeTable[];
 // The name of the first row with that type, "Unknown" when there is none.
 const char* EthertypeName(WORD ethertype);
 
-// Looks up the protocols the type dispatch hands frames to (once, at bind time).
-void BindEthertypeProtocols();
-// The protocol for a type (IP, ARP, RARP, IPX, the PPPoE stages, LCP, PAP, IPCP); empty
-// for other types and for protocols no library registered.
-PROTOCOL_HANDLE EthertypeProtocol(WORD ethertype);
+// The protocols the type dispatch of Ethernet and SNAP hands frames to, bound once by the
+// Ethernet protocol's BindHandler (which the host calls first).
+extern decoder::EthertypeDispatch gEthertypeChildren;
 
 }  // namespace zv::ethdecode

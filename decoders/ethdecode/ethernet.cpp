@@ -12,7 +12,6 @@ Protocol gEthernet{"ETHERNET", "Ethernet", "Ethernet"};
 namespace {
 
 constexpr DWORD kHeaderLength = 14;
-constexpr WORD kLargest8023Length = 1518;  // type/length values up to this are lengths
 
 struct EthernetContext {
   LayerContext layer;
@@ -25,11 +24,11 @@ struct EthernetContext {
 FilterTable gFilters(ZV_ADDRESS_MAC, 6, ZV_IOCTL_ETHERNET_FILTER_TABLE, ZV_IOCTL_ETHERNET_FILTER_ENABLE);
 
 int BindEthernet() {
-  BindEthertypeProtocols();
+  gEthertypeChildren.Bind();
   ChildList& children = gEthernet.children;
   for (const char* name : {"IP", "PPPoE SS", "PPPoE DS", "ARP", "RARP"}) children.Bind(name);
   children.Append(gLlc.handle);
-  for (const char* name : {"LCP", "PAP", "IPCP", "IPX"}) children.Bind(name);
+  for (const char* name : {"LCP", "PAP", "IPCP", "IPX", "VLAN", "IPv6"}) children.Bind(name);
   return 0;
 }
 
@@ -42,7 +41,7 @@ int AnalyzeEthernet(const LayerInput& input) {
   frame.Copy(6, ethernet->source);
   ethernet->typeLength = frame.U16(12);
   ethernet->is8023 = ethernet->typeLength <= kLargest8023Length ? 1 : 0;
-  PROTOCOL_HANDLE child = ethernet->is8023 ? gLlc.handle : EthertypeProtocol(ethernet->typeLength);
+  PROTOCOL_HANDLE child = ethernet->is8023 ? gLlc.handle : gEthertypeChildren.Protocol(ethernet->typeLength);
   ReportMacAddresses(gEthernet, ethernet->source, ethernet->destination, frame.Length() - kHeaderLength);
   return AcceptLayer(gEthernet, ethernet, input, kHeaderLength, child, ChildCall::EvenWithoutPayload);
 }

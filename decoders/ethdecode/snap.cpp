@@ -37,7 +37,7 @@ int AnalyzeSnap(const LayerInput& input) {
   if (snap == nullptr) return PS_INSUFFICIENT_MEMORY;
   frame.Copy(0, snap->organization);
   snap->type = frame.U16(3);
-  PROTOCOL_HANDLE child = IsEncapsulatedEthernet(*snap) ? EthertypeProtocol(snap->type) : nullptr;
+  PROTOCOL_HANDLE child = IsEncapsulatedEthernet(*snap) ? gEthertypeChildren.Protocol(snap->type) : nullptr;
   return AcceptLayer(gSnap, snap, input, kHeaderLength, child);
 }
 

@@ -150,9 +150,9 @@ TEST_F(EthernetDecoder, ChildListKeepsEmptyHandlesInItsOrderAndRespectsRoom) {
   PROTOCOL_HANDLE children[16] = {};
   DWORD used = 0;
   ASSERT_EQ(Ask(ethernet, nullptr, PA_QUERY_CHILD_PROTOCOLS, nullptr, 0, children, sizeof children, &used), PS_SUCCESS);
-  ASSERT_EQ(used, 10 * sizeof(PROTOCOL_HANDLE));
-  const char* order[] = {"IP", "PPPoE SS", "PPPoE DS", "ARP", "RARP", "LLC", "LCP", "PAP", "IPCP", "IPX"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(children[i], FindHandle(order[i])) << order[i];
+  ASSERT_EQ(used, 12 * sizeof(PROTOCOL_HANDLE));
+  const char* order[] = {"IP", "PPPoE SS", "PPPoE DS", "ARP", "RARP", "LLC", "LCP", "PAP", "IPCP", "IPX", "VLAN", "IPv6"};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(children[i], FindHandle(order[i])) << order[i];
 
   PROTOCOL_HANDLE room[3] = {};
   ASSERT_EQ(Ask(ethernet, nullptr, PA_QUERY_CHILD_PROTOCOLS, nullptr, 0, room, sizeof room + 2, &used), PS_SUCCESS);
