@@ -6,8 +6,11 @@ option(ZV_PRECOMPILED_HEADERS "Precompile the GoogleTest and Qt headers" ON)
 if(ZV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(ZV_CCACHE_PROGRAM ccache)
   if(ZV_CCACHE_PROGRAM)
-    # Precompiled headers are cacheable only with these two relaxations.
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # Depend mode hashes the compiler's own dependency list instead of running the
+    # preprocessor a second time, so an empty cache costs next to nothing; precompiled
+    # headers are cacheable only with these relaxations.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_DEPEND=true
+                 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
                  ${ZV_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
