@@ -1,6 +1,7 @@
 // The decoder framework: everything a decoder library includes. See
 // docs/decoder-framework.md for a walk through a small decoder.
 //
+//   checksum.h      InternetChecksum, the pseudo-header query, checksum verdict nodes
 //   decoder_host.h  host record and version, Protocol and Register, FindProtocol,
 //                   address reports, SendDeviceRequest
 //   frame_view.h    FrameView: the bounds-checked reader of frame and header bytes
@@ -13,6 +14,7 @@
 //   ethertype_dispatch.h  EthertypeDispatch: the protocols Ethernet types hand frames to
 #pragma once
 
+#include "sdk/checksum.h"
 #include "sdk/decoder_host.h"
 #include "sdk/decoder_text.h"
 #include "sdk/ethertype_dispatch.h"

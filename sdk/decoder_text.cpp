@@ -1,5 +1,7 @@
 #include "sdk/decoder_text.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +148,12 @@ FixedText<18> HardwareAddressText(const BYTE (&address)[6]) {
     *out++ = ':';
     out = PutHexByte(out, address[i]);
   }
+  return result;
+}
+
+FixedText<46> Ipv6AddressText(const BYTE (&address)[16]) {
+  FixedText<46> result;
+  if (inet_ntop(AF_INET6, address, result.text, sizeof result.text) == nullptr) result.text[0] = '\0';
   return result;
 }
 

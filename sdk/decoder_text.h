@@ -60,6 +60,10 @@ inline FixedText<16> IpAddressText(DWORD address) {
   return result;
 }
 
+// The text of an IPv6 address as RFC 5952 recommends (lower case, the longest run of zero
+// groups shortened to "::"), as the C library's inet_ntop writes it.
+FixedText<46> Ipv6AddressText(const BYTE (&address)[16]);
+
 // "*BROADCAST" when all six bytes are 0xFF, else "%02X:%02X:%02X:%02X:%02X:%02X".
 FixedText<18> HardwareAddressText(const BYTE (&address)[6]);
 

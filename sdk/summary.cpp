@@ -60,6 +60,18 @@ void SummaryTexts::AppendToDestination(const char* format, ...) {
   va_end(arguments);
 }
 
+void SummaryTexts::AppendPort(char (&field)[ZV_SUMMARY_TEXT], WORD port) {
+  size_t length = strnlen(field, sizeof field - 1);
+  if (std::memchr(field, ':', length) != nullptr && field[0] != '[' && length + 2 < sizeof field) {
+    std::memmove(field + 1, field, length);
+    field[0] = '[';
+    field[length + 1] = ']';
+    field[length + 2] = '\0';
+    length += 2;
+  }
+  FormatText(field + length, sizeof field - length, ":%u", port);
+}
+
 namespace detail {
 
 ZV_PACKET_SUMMARY* SummaryOutput(const Query& query) {

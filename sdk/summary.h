@@ -27,6 +27,10 @@ class SummaryTexts {
   // Adds to the address texts an outer layer wrote (the port after an IP address).
   void AppendToSource(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void AppendToDestination(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Adds ":port" to an address text an outer layer wrote; an IPv6 address (a text with a
+  // colon in it) is put in brackets first, as in "[2001:db8::1]:80" (RFC 5952 section 6).
+  void AppendPortToSource(WORD port) { AppendPort(summary_.Source, port); }
+  void AppendPortToDestination(WORD port) { AppendPort(summary_.Destination, port); }
   // An address text as it stands, without a format: texts.Source(IpAddressText(address)).
   template <size_t N>
   void Source(const FixedText<N>& text) {
@@ -38,6 +42,8 @@ class SummaryTexts {
   }
 
  private:
+  static void AppendPort(char (&field)[ZV_SUMMARY_TEXT], WORD port);
+
   ZV_PACKET_SUMMARY& summary_;
 };
 

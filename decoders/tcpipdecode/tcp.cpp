@@ -1,5 +1,6 @@
-// TCP (RFC 793): "TCP", the header and its options, port names and the protocols bound
-// to ports; root of the connection monitor's TCP packets (ZV_MEDIUM_CONNECTION_TCP).
+// TCP (RFC 793): "TCP", the header and its options, its checksum verified over the IPv4
+// or IPv6 pseudo-header (RFC 8200 section 8.1), port names and the protocols bound to
+// ports; root of the connection monitor's TCP packets (ZV_MEDIUM_CONNECTION_TCP).
 // Options: end of list, no operation and maximum segment size (RFC 793), window scale
 // and timestamps (RFC 1323), SACK (RFC 2018), echo and echo reply (RFC 1072), partial
 // order (RFC 1693), connection count (RFC 1644), alternate checksum (RFC 1146), MD5
@@ -20,6 +21,8 @@ Protocol gTcp{"TCP", "Transmission Control Protocol(TCP)", "TCP"};
 namespace {
 
 constexpr DWORD kFixedHeaderLength = 20;
+constexpr BYTE kTcpProtocolNumber = 6;
+constexpr DWORD kChecksumOffset = 16;
 
 struct TcpContext {
   LayerContext layer;
@@ -28,6 +31,7 @@ struct TcpContext {
   BYTE header[20];          // ordinary frames: the fixed header as in the frame
   BYTE options[40];
   DWORD optionsLength;
+  ChecksumCheck checksum;  // over the network layer's pseudo-header
 };
 
 // The names of the flags set among bits 0 to 5, lowest bit first, each followed by a space.
@@ -218,6 +222,7 @@ int AnalyzeSegment(const LayerInput& input) {
   frame.Copy(0, tcp->header);
   tcp->optionsLength = headerLength - kFixedHeaderLength;
   frame.Copy(kFixedHeaderLength, tcp->options, tcp->optionsLength);
+  tcp->checksum = CheckTransportChecksum(input, kTcpProtocolNumber, kChecksumOffset);
   PROTOCOL_HANDLE child = BoundProtocol(frame.U16(0), frame.U16(2), kTransportTcp);
   WORD ports[2];  // as stored in the frame
   std::memcpy(ports, tcp->header, sizeof ports);
@@ -254,8 +259,8 @@ void SummarizeTcp(const TcpContext& tcp, SummaryTexts& texts) {
     FrameView header(tcp.header);
     WORD source = header.U16(0);
     WORD destination = header.U16(2);
-    texts.AppendToSource(":%u", source);
-    texts.AppendToDestination(":%u", destination);
+    texts.AppendPortToSource(source);
+    texts.AppendPortToDestination(destination);
     texts.Summary("TCP: src = %u, dst = %u, ack = 0X%08X %s", source, destination, header.U32(8),
                   TcpFlagsText(header.U8(13)).c_str());
   }
@@ -309,7 +314,8 @@ void DescribeSegment(const TcpContext& tcp, FieldTree& tree) {
   DescribeFlags(tree, top, flags);
   WORD window = header.U16(14);
   tree.Add(top, Bytes(14, 2), "Window", "Window               = %u(0x%04X)", window, window);
-  tree.Add(top, Bytes(16, 2), "Checksum", "Checksum             = 0x%04X", header.U16(16));
+  FieldNode* checksum = tree.Add(top, Bytes(16, 2), "Checksum", "Checksum             = 0x%04X", header.U16(16));
+  DescribeChecksum(tree, checksum, Bytes(kChecksumOffset, 2), tcp.checksum);
   tree.Add(top, Bytes(18, 2), "Urgent Pointer", "Urgent Pointer       = 0x%04X", header.U16(18));
   DescribeTcpOptions(FrameView(tcp.options, tcp.optionsLength), tree, top);
   if (tree.PayloadUndecoded()) {

@@ -1,4 +1,5 @@
-// UDP (RFC 768): "UDP", the header, port names and the protocols bound to ports; root of
+// UDP (RFC 768): "UDP", the header, its checksum verified over the IPv4 or IPv6
+// pseudo-header (RFC 8200 section 8.1), port names and the protocols bound to ports; root of
 // the connection monitor's UDP packets (ZV_MEDIUM_CONNECTION_UDP).
 #include <cstring>
 
@@ -15,12 +16,15 @@ Protocol gUdp{"UDP", "User Datagram Protocol(UDP)", "UDP"};
 namespace {
 
 constexpr DWORD kHeaderLength = 8;
+constexpr BYTE kUdpProtocolNumber = 17;
+constexpr DWORD kChecksumOffset = 6;
 
 struct UdpContext {
   LayerContext layer;
   BYTE connection;          // 1 for a packet the connection monitor delivered
   ConnectionRecord record;  // connection packets only
   BYTE header[8];           // ordinary frames: the header as in the frame
+  ChecksumCheck checksum;   // over the network layer's pseudo-header
 };
 
 // The child list: HTTP, FTP, FTP-DATA, SMTP, POP3, DNS, empty handles included.
@@ -41,6 +45,7 @@ int AnalyzeDatagram(const LayerInput& input) {
   auto* udp = NewContext<UdpContext>();
   if (udp == nullptr) return PS_INSUFFICIENT_MEMORY;
   frame.Copy(0, udp->header);
+  udp->checksum = CheckTransportChecksum(input, kUdpProtocolNumber, kChecksumOffset, true);
   PROTOCOL_HANDLE child = BoundProtocol(frame.U16(0), frame.U16(2), kTransportUdp);
   WORD ports[2];  // as stored in the frame
   std::memcpy(ports, udp->header, sizeof ports);
@@ -79,8 +84,8 @@ void SummarizeUdp(const UdpContext& udp, SummaryTexts& texts) {
     WORD source = header.U16(0);
     WORD destination = header.U16(2);
     WORD length = header.U16(4);
-    texts.AppendToSource(":%u", source);
-    texts.AppendToDestination(":%u", destination);
+    texts.AppendPortToSource(source);
+    texts.AppendPortToDestination(destination);
     texts.Summary("UDP: src = %u, dst = %u, len = %u(0x%04X)", source, destination, length, length);
   }
   texts.Protocol("UDP");
@@ -98,7 +103,8 @@ void DescribeDatagram(const UdpContext& udp, FieldTree& tree) {
   tree.Add(top, Bytes(2, 2), "Destination Port", "Destination Port = %u(%s)", destination,
            PortKeyword(destination, kTransportUdp));
   tree.Add(top, Bytes(4, 2), "Length", "Length = %u(0x%04X)", length, length);
-  tree.Add(top, Bytes(6, 2), "Checksum", "Checksum = %u(0x%04X)", checksum, checksum);
+  FieldNode* checksumNode = tree.Add(top, Bytes(6, 2), "Checksum", "Checksum = %u(0x%04X)", checksum, checksum);
+  DescribeChecksum(tree, checksumNode, Bytes(kChecksumOffset, 2), udp.checksum);
   if (!udp.layer.HasChild() && length > kHeaderLength) {
     DWORD data = length - kHeaderLength;
     tree.Add(top, Bytes(kHeaderLength, data), "UDP Data", "UDP Data length = %u(0x%04X)", data, data);

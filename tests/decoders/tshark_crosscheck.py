@@ -65,9 +65,13 @@ def decode_with_zvcli(zvcli, capture, section_prefixes):
     return packets
 
 
-def decode_with_tshark(capture, fields):
-    """Per frame: each field's occurrences as a list (empty when tshark shows none)."""
-    command = ["tshark", "-r", str(capture), "-T", "fields", "-E", "separator=\t", "-E", "occurrence=a",
+def decode_with_tshark(capture, fields, options=()):
+    """Per frame: each field's occurrences as a list (empty when tshark shows none);
+    `options` are tshark preferences ("udp.check_checksum:TRUE")."""
+    command = ["tshark", "-r", str(capture)]
+    for option in options:
+        command += ["-o", option]
+    command += ["-T", "fields", "-E", "separator=\t", "-E", "occurrence=a",
                "-E", f"aggregator={AGGREGATOR}"]
     for field in fields:
         command += ["-e", field]
@@ -118,7 +122,8 @@ def use_private_settings(directory):
     os.environ["XDG_DATA_HOME"] = directory
 
 
-def cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields=(), compare_frame=None):
+def cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields=(), compare_frame=None,
+                tshark_options=()):
     """Decodes every capture both ways and compares them frame by frame; compare_frame
     (label, header, sections, reference, failures) -> count adds a script's own checks."""
     if shutil.which("tshark") is None:
@@ -131,7 +136,7 @@ def cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields=()
     failures, compared = [], 0
     for name in captures:
         ours = decode_with_zvcli(zvcli, data / name, section_prefixes)
-        reference = decode_with_tshark(data / name, fields)
+        reference = decode_with_tshark(data / name, fields, tshark_options)
         if len(ours) != len(reference):
             failures.append(f"{name}: zvcli decoded {len(ours)} frames, tshark {len(reference)}")
             continue
@@ -146,11 +151,12 @@ def cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields=()
     return 1 if failures or compared == 0 else 0
 
 
-def run(captures, section_prefixes, checks, extra_fields=(), compare_frame=None):
+def run(captures, section_prefixes, checks, extra_fields=(), compare_frame=None, tshark_options=()):
     """The main of a cross-check script: arguments ZVCLI DATA_DIR."""
     from pathlib import Path
     zvcli, data = sys.argv[1], Path(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="zv-crosscheck-") as scratch:
         use_private_settings(scratch)
-        status = cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields, compare_frame)
+        status = cross_check(zvcli, data, captures, section_prefixes, checks, extra_fields, compare_frame,
+                             tshark_options)
     sys.exit(status)
