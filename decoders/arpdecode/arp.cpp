@@ -106,33 +106,34 @@ int AnalyzeMessage(Protocol& self, const LayerInput& input) {
 int AnalyzeArp(const LayerInput& input) { return AnalyzeMessage(gArp, input); }
 int AnalyzeRarp(const LayerInput& input) { return AnalyzeMessage(gRarp, input); }
 
-// "Request, who has 192.0.2.1? Tell 192.0.2.10" and the like: the operation's name and
-// what it asks or answers.
+// "Request: who has 192.0.2.1? Tell 192.0.2.10" and the like: the operation's name and
+// what it asks or answers (no commas: the list's CSV export quotes them, but readers of
+// the list's text split on them).
 FixedText<256> MessageText(const FrameView& message) {
   WORD operation = message.U16(6);
   ArpAddresses addresses(message);
   FixedText<256> text;
   if (!message.Has(ArpLayout(message).Length())) {
-    FormatText(text.text, sizeof text.text, "%s, addresses not captured", OperationName(operation));
+    FormatText(text.text, sizeof text.text, "%s (addresses not captured)", OperationName(operation));
     return text;
   }
   switch (operation) {
     case 1:
-      FormatText(text.text, sizeof text.text, "%s, who has %s? Tell %s", OperationName(operation),
+      FormatText(text.text, sizeof text.text, "%s: who has %s? Tell %s", OperationName(operation),
                  addresses.targetProtocol.c_str(), addresses.senderProtocol.c_str());
       break;
     case 3:
     case 8:
-      FormatText(text.text, sizeof text.text, "%s, who is %s? Tell %s", OperationName(operation),
+      FormatText(text.text, sizeof text.text, "%s: who is %s? Tell %s", OperationName(operation),
                  addresses.targetHardware.c_str(), addresses.senderHardware.c_str());
       break;
     case 2:
     case 9:
-      FormatText(text.text, sizeof text.text, "%s, %s is at %s", OperationName(operation),
+      FormatText(text.text, sizeof text.text, "%s: %s is at %s", OperationName(operation),
                  addresses.senderProtocol.c_str(), addresses.senderHardware.c_str());
       break;
     case 4:
-      FormatText(text.text, sizeof text.text, "%s, %s is at %s", OperationName(operation),
+      FormatText(text.text, sizeof text.text, "%s: %s is at %s", OperationName(operation),
                  addresses.targetHardware.c_str(), addresses.targetProtocol.c_str());
       break;
     default:

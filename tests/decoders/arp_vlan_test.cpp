@@ -36,7 +36,7 @@ TEST_F(ArpVlan, ArpRequestFieldsAndSummary) {
   Bytes frame = EthernetFrame(kBroadcast, kStationA, 0x0806, ArpMessage(1, kStationA, kHostA, zeros, kHostB));
   const DWORD b = kLayerStart;
   const std::vector<FieldRow> expected = {
-      {0, "ARP", "ARP", "ARP: Request, who has 198.51.100.20? Tell 192.0.2.10", b, 224, "ARP"},
+      {0, "ARP", "ARP", "ARP: Request: who has 198.51.100.20? Tell 192.0.2.10", b, 224, "ARP"},
       {1, "ARP", "Hardware Type", "Hardware Type = 1(Ethernet)", b, 16, "ARP"},
       {1, "ARP", "Protocol Type", "Protocol Type = 0x0800(Internet Protocol)", b + 16, 16, "ARP"},
       {1, "ARP", "Hardware Address Length", "Hardware Address Length = 6", b + 32, 8, "ARP"},
@@ -54,7 +54,7 @@ TEST_F(ArpVlan, ArpRequestFieldsAndSummary) {
   EXPECT_EQ(summary.path, (std::vector<std::string>{"ETHERNET", "ARP"}));
   EXPECT_STREQ(summary.record->Source, "00:11:22:33:44:55");
   EXPECT_STREQ(summary.record->Destination, "*BROADCAST");
-  EXPECT_STREQ(summary.record->Summary, "ARP: Request, who has 198.51.100.20? Tell 192.0.2.10");
+  EXPECT_STREQ(summary.record->Summary, "ARP: Request: who has 198.51.100.20? Tell 192.0.2.10");
   EXPECT_STREQ(summary.record->Protocol, "ARP");
 }
 
@@ -66,11 +66,11 @@ TEST_F(ArpVlan, OperationsSayWhatTheyAskOrAnswer) {
     const char* path;
   };
   const Case cases[] = {
-      {0x0806, 2, "ARP: Reply, 192.0.2.10 is at 00:11:22:33:44:55", "ARP"},
-      {0x8035, 3, "RARP: Reverse Request, who is 02:AA:BB:CC:DD:EE? Tell 00:11:22:33:44:55", "RARP"},
-      {0x8035, 4, "RARP: Reverse Reply, 02:AA:BB:CC:DD:EE is at 198.51.100.20", "RARP"},
-      {0x0806, 8, "ARP: Inverse Request, who is 02:AA:BB:CC:DD:EE? Tell 00:11:22:33:44:55", "ARP"},
-      {0x0806, 9, "ARP: Inverse Reply, 192.0.2.10 is at 00:11:22:33:44:55", "ARP"},
+      {0x0806, 2, "ARP: Reply: 192.0.2.10 is at 00:11:22:33:44:55", "ARP"},
+      {0x8035, 3, "RARP: Reverse Request: who is 02:AA:BB:CC:DD:EE? Tell 00:11:22:33:44:55", "RARP"},
+      {0x8035, 4, "RARP: Reverse Reply: 02:AA:BB:CC:DD:EE is at 198.51.100.20", "RARP"},
+      {0x0806, 8, "ARP: Inverse Request: who is 02:AA:BB:CC:DD:EE? Tell 00:11:22:33:44:55", "ARP"},
+      {0x0806, 9, "ARP: Inverse Reply: 192.0.2.10 is at 00:11:22:33:44:55", "ARP"},
       {0x0806, 77, "ARP: Operation 77(Unknown)", "ARP"},
   };
   for (const Case& c : cases) {
@@ -179,5 +179,5 @@ TEST_F(ArpVlan, EveryLayerCutShortStaysInsideTheBytes) {
     EXPECT_EQ(Row(result.rows, "Malformed").text, cut.mark);
   }
   ExactResult cutInAddresses = DecodeExact(ethernet, Bytes(full.begin(), full.begin() + 14 + 4 + 20));
-  EXPECT_STREQ(cutInAddresses.summary->Summary, "ARP: Reply, addresses not captured");
+  EXPECT_STREQ(cutInAddresses.summary->Summary, "ARP: Reply (addresses not captured)");
 }
