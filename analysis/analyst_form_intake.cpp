@@ -9,6 +9,7 @@
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "engine/capture/drop_counts.h"
 #include "engine/core/status.h"
 #include "engine/dissection/analysis_context.h"
 #include "engine/dissection/analysis_pass.h"
@@ -128,7 +129,10 @@ void TZVDataAnalystForm::SetPaused(bool paused) {
 
 void TZVDataAnalystForm::Timer1Timer() {
   if (IsLive()) statisticsPages_->UpdateRates();
-  if (ShellServices* shell = MainWindowServices()) shell->ShowPacketCount(static_cast<int>(model_->Packets().size()));
+  ShellServices* shell = MainWindowServices();
+  if (shell == nullptr) return;
+  shell->ShowPacketCount(static_cast<int>(model_->Packets().size()));
+  if (IsLive()) shell->ShowDroppedFrames(OpenAdapterDropCounts());
 }
 
 void TZVDataAnalystForm::UpdateLoadingState() {

@@ -31,6 +31,8 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
   memoryPanel_->setText("Memory(KB):100,000/100,000");
   addGlyph("PacketCountGlyph", "Total Packets", QStyle::SP_FileIcon);
   packetCountPanel_ = addPanel("PacketCountPanel", "Total Packets", 70);
+  droppedFramesPanel_ = addPanel("DroppedFramesPanel", "Frames lost by the live capture", 0);
+  droppedFramesPanel_->hide();
   addGlyph("ComputerNameGlyph", "Computer name", QStyle::SP_ComputerIcon);
   QLabel* computerName = addPanel("ComputerNamePanel", "Computer name", 0);
   computerName->setText(QString::fromStdString(zv::platform::ComputerName()));
@@ -67,6 +69,11 @@ QLabel* TMainStatusBar::addGlyph(const char* name, const QString& hint, int stan
 void TMainStatusBar::setMemoryText(const QString& text) { memoryPanel_->setText(text); }
 
 void TMainStatusBar::setPacketCountText(const QString& text) { packetCountPanel_->setText(text); }
+
+void TMainStatusBar::setDroppedFramesText(const QString& text) {
+  droppedFramesPanel_->setText(text);
+  droppedFramesPanel_->setVisible(!text.isEmpty());
+}
 
 void TMainStatusBar::showTime() {
   dateTimePanel_->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));

@@ -86,6 +86,17 @@ void TZelvoranMainForm::RefreshMemoryText() {
 
 void TZelvoranMainForm::ShowPacketCount(int count) { statusBar_->setPacketCountText(QString::number(count)); }
 
+void TZelvoranMainForm::ShowDroppedFrames(const CaptureDropCounts& drops) {
+  if (drops.Total() == 0) {
+    statusBar_->setDroppedFramesText(QString());
+    return;
+  }
+  QString text = QString("Dropped: %1 by kernel").arg(drops.kernel);
+  if (drops.interface != 0) text += QString(", %1 by interface").arg(drops.interface);
+  text += QString(", %1 by Zelvoran").arg(drops.engine);
+  statusBar_->setDroppedFramesText(text);
+}
+
 void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
   if (window != captureWindow_) return;
   captureWindow_ = nullptr;

@@ -45,6 +45,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   MemoryAccount& Memory() override { return memory_; }
   void RefreshMemoryText() override;
   void ShowPacketCount(int count) override;
+  void ShowDroppedFrames(const CaptureDropCounts& drops) override;
   void CaptureWindowDestroyed(TZVDataAnalystForm* window) override;
 
  public slots:

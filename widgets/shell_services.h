@@ -1,10 +1,11 @@
 // What an analysis window asks of the main window: the memory the windows keep packets
-// in, the status bar panels, and the end of a live capture. Reachable only while the main
+// in, the status bar panels (packet count, dropped frames), and the end of a live capture. Reachable only while the main
 // window exists (from its creation to the end of its destruction).
 #pragma once
 
 #include <cstdint>
 
+#include "engine/capture/drop_counts.h"
 #include "sdk/zvsdk.h"
 
 class TZVDataAnalystForm;
@@ -28,6 +29,8 @@ class ShellServices {
   virtual void RefreshMemoryText() = 0;
   // The packet count panel of the status bar.
   virtual void ShowPacketCount(int count) = 0;
+  // The frames lost so far by the live capture (shown once any were lost).
+  virtual void ShowDroppedFrames(const CaptureDropCounts& drops) = 0;
   // A live capture window is being destroyed: capture has ended.
   virtual void CaptureWindowDestroyed(TZVDataAnalystForm* window) = 0;
 

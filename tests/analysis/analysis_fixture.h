@@ -23,11 +23,13 @@ class FakeShell : public ShellServices {
   MemoryAccount& Memory() override { return memory_; }
   void RefreshMemoryText() override { ++memoryRefreshes; }
   void ShowPacketCount(int count) override { shownPacketCount = count; }
+  void ShowDroppedFrames(const CaptureDropCounts& drops) override { shownDrops.push_back(drops); }
   void CaptureWindowDestroyed(TZVDataAnalystForm* window) override { destroyedCaptureWindows.push_back(window); }
 
   MemoryAccount memory_;
   int memoryRefreshes = 0;
   int shownPacketCount = -1;
+  std::vector<CaptureDropCounts> shownDrops;
   std::vector<TZVDataAnalystForm*> destroyedCaptureWindows;
 };
 

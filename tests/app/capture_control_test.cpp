@@ -96,6 +96,7 @@ TEST_F(CaptureControlTest, StartListsTheDeliveredFramesAsZvcliListsThem) {
     EXPECT_TRUE(time.match(cells[Column::TimeColumn]).hasMatch()) << cells[Column::TimeColumn].toStdString();
     EXPECT_EQ(cells[Column::AdapterColumn], "Emulated Adapter Zero");
   }
+  EXPECT_TRUE(Find<QLabel>(form_.get(), "DroppedFramesPanel")->isHidden()) << "the emulated adapter loses nothing";
 }
 
 TEST_F(CaptureControlTest, StopLeavesTheWindowOpenAndStartAgainOpensANewOne) {

@@ -236,6 +236,20 @@ TEST_F(MainWindowPartsTest, TheStatusBarShowsTheComputerNameAndTheTime) {
   EXPECT_EQ(Find<QLabel>(form_.get(), "MemoryPanel")->toolTip(), "Memory usage.");
 }
 
+TEST_F(MainWindowPartsTest, TheDroppedFramesPanelShowsOnlyOnceFramesWereLost) {
+  StartProgram();
+  auto* panel = Find<QLabel>(form_.get(), "DroppedFramesPanel");
+  EXPECT_TRUE(panel->isHidden());
+  form_->ShowDroppedFrames(CaptureDropCounts{});
+  EXPECT_TRUE(panel->isHidden()) << "nothing lost, nothing shown";
+  form_->ShowDroppedFrames(CaptureDropCounts{12, 0, 3});
+  EXPECT_FALSE(panel->isHidden());
+  EXPECT_EQ(panel->text(), "Dropped: 12 by kernel, 3 by Zelvoran");
+  form_->ShowDroppedFrames(CaptureDropCounts{12, 4, 0});
+  EXPECT_EQ(panel->text(), "Dropped: 12 by kernel, 4 by interface, 0 by Zelvoran");
+  EXPECT_EQ(panel->toolTip(), "Frames lost by the live capture");
+}
+
 TEST_F(MainWindowPartsTest, AboutShowsTheAboutBoxModally) {
   StartProgram();
   QString title;
