@@ -2,6 +2,8 @@
 
 #include "engine/capture/capture_instances.h"
 #include "engine/capture/device_control.h"
+#include "engine/connections/connection_listeners.h"
+#include "engine/connections/connection_packet.h"
 #include "engine/core/status.h"
 #include "engine/dissection/analysis_host.h"
 #include "engine/dissection/field_nodes.h"
@@ -29,6 +31,10 @@ PROTOCOL_ANALYST_HOST* HostInterface() {
     record.PsSetPacketFlags = PsSetPacketFlags;
     record.PsGetPacketFlags = PsGetPacketFlags;
     record.PsAddProtocolPath = PsAddProtocolPath;
+    record.PsRegisterConnectionListener = PsRegisterConnectionListener;
+    record.PsUnregisterConnectionListener = PsUnregisterConnectionListener;
+    record.PsReferenceConnectionPacket = PsReferenceConnectionPacket;
+    record.PsDereferenceConnectionPacket = PsDereferenceConnectionPacket;
     record.PsDeviceIoControl = PsDeviceIoControl;
     record.PsSetMacAddresses = PsSetMacAddresses;
     record.PsSetIpAddresses = PsSetIpAddresses;

@@ -59,6 +59,15 @@ std::shared_ptr<AdapterDevice> FindAdapter(DeviceHandle device) {
   return found->second->adapter;
 }
 
+// The backend when the handle is an open main device; null otherwise.
+std::shared_ptr<Backend> FindMain(DeviceHandle device) {
+  DriverState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto found = state.devices.find(device);
+  if (found == state.devices.end() || found->second->adapter != nullptr) return nullptr;
+  return state.backend;
+}
+
 // The adapter device for frame reads, which come one after another from the capture
 // thread: the calling thread keeps its last answer while no device opens or closes.
 AdapterDevice* FindReadingAdapter(DeviceHandle device) {
@@ -150,6 +159,7 @@ bool DeviceControl(DeviceHandle device, uint32_t code, const void* in, uint32_t 
 }
 
 int DevicePollDescriptor(DeviceHandle device) {
+  if (std::shared_ptr<Backend> backend = FindMain(device)) return backend->Connections().Packets().PollDescriptor();
   std::shared_ptr<AdapterDevice> adapter = FindAdapter(device);
   return adapter != nullptr ? adapter->PollDescriptor() : -1;
 }
@@ -161,8 +171,13 @@ int DeviceRecheckInterval(DeviceHandle device) {
 
 ReadResult ReadFrame(DeviceHandle device, void* buffer, uint32_t bufferSize, uint32_t* bytesRead) {
   *bytesRead = 0;
+  if (buffer == nullptr) return ReadResult::Failed;
   AdapterDevice* adapter = FindReadingAdapter(device);
-  if (adapter == nullptr || buffer == nullptr) return ReadResult::Failed;
+  if (adapter == nullptr) {
+    std::shared_ptr<Backend> backend = FindMain(device);
+    if (backend == nullptr) return ReadResult::Failed;
+    return backend->Connections().Packets().Read(static_cast<uint8_t*>(buffer), bufferSize, bytesRead);
+  }
   return adapter->Read(static_cast<uint8_t*>(buffer), bufferSize, bytesRead);
 }
 

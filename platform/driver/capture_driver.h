@@ -47,7 +47,8 @@ bool DeviceControl(DeviceHandle device, uint32_t code, const void* in, uint32_t 
                    uint32_t outLength, uint32_t* bytesReturned);
 
 // An adapter device's descriptor: readable (or in error) when a read may find a frame or
-// the device has gone. -1 for other handles.
+// the device has gone; the main device's: readable when connection packets wait. -1 for
+// other handles.
 int DevicePollDescriptor(DeviceHandle device);
 
 // Milliseconds after which an adapter device wants to be read again even while its
@@ -63,7 +64,8 @@ enum class ReadResult {
   Gone,     // the adapter has disappeared; no read will deliver again (reported once)
 };
 // Never blocks. A frame longer than the buffer allows is cut to fit (CapturedLength says
-// how many frame bytes follow the header).
+// how many frame bytes follow the header). On the main device a read delivers the waiting
+// connection packets instead, as chained records (connection_records.h).
 ReadResult ReadFrame(DeviceHandle device, void* buffer, uint32_t bufferSize, uint32_t* bytesRead);
 
 // Sends one frame (from the destination address on) through an adapter device.

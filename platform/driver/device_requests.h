@@ -34,4 +34,9 @@ struct RequestBuffers {
 bool AnswerMainDeviceRequest(Backend& backend, KeptRequests& kept, uint32_t code, const RequestBuffers& buffers);
 bool AnswerAdapterDeviceRequest(AdapterDevice& device, uint32_t code, const RequestBuffers& buffers);
 
+class ConnectionTracker;
+// The connection requests (kRequestConnectionTableSize to kRequestMonitorConnection).
+bool IsConnectionRequest(uint32_t code);
+bool AnswerConnectionRequest(ConnectionTracker& tracker, uint32_t code, const RequestBuffers& buffers);
+
 }  // namespace zv::driver

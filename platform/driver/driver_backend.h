@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/driver/capture_driver.h"
+#include "platform/driver/connection_tracker.h"
 #include "platform/driver/driver_requests.h"
 
 namespace zv::driver {
@@ -55,6 +56,8 @@ class Backend {
   // Null on failure, with the reason set through Fail (driver_reports.h).
   virtual std::shared_ptr<AdapterDevice> OpenAdapter(const std::string& deviceName) = 0;
   virtual bool CapturePermitted() const = 0;
+  // The machine's connections (the connection requests and reads of the main device).
+  virtual ConnectionTracker& Connections() = 0;
   // Sees every device-control request before it is answered.
   virtual void NoteRequest(const std::string& /*device*/, uint32_t /*code*/, const uint8_t* /*in*/,
                            uint32_t /*inLength*/) {}

@@ -32,4 +32,10 @@ std::vector<uint32_t> EmulatedCaptureModes(const std::string& deviceName);
 // longer listed or opened. False when the emulated driver has no such adapter.
 bool RemoveEmulatedAdapter(const std::string& deviceName);
 
+// The connection ids the emulated driver closed on request, oldest first.
+std::vector<uint32_t> EmulatedClosedConnections();
+// Every connection of the process leaves the emulated driver's table, as when the
+// process exits. False when it owns none.
+bool EndEmulatedProcess(uint32_t processId);
+
 }  // namespace zv::driver

@@ -29,6 +29,24 @@ enum : uint32_t {
   // adapter device: no input; out: DWORD medium (0 IEEE 802.3, 3 wide-area)
   kRequestMedium = 0x80001c40,
   // main device: the filter requests of driver_interface.h (ZV_IOCTL_...), kept as given
+
+  // Connection requests, all to the main device (records in connection_records.h).
+  // no input; out: ZV_CONNECTION_TABLE_SIZE
+  kRequestConnectionTableSize = 0x80002400,
+  // no input; out: DWORD byte count, then that many bytes of table entries (as many whole
+  // entries as fit the output area)
+  kRequestConnectionTable = 0x80002404,
+  // in: DWORD connection id; out: the owner's path, NUL-terminated (at most
+  // kOwnerPathAreaLength bytes with the NUL); no bytes when the driver has no path
+  kRequestConnectionOwnerPath = 0x80002408,
+  // in: DWORD connection id; the connection is reset
+  kRequestCloseConnection = 0x8000240c,
+  // in: DWORD 1 (on) or 0 (off), then the application path with its NUL
+  kRequestMonitorApplication = 0x80002410,
+  // in: the application path with its NUL; out: DWORD, non-zero while it is monitored
+  kRequestApplicationMonitored = 0x80002414,
+  // in: DWORD connection id, then DWORD whose lowest byte is 1 (on) or 0 (off)
+  kRequestMonitorConnection = 0x80002418,
 };
 
 // Object identifiers of the address query.

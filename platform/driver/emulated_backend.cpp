@@ -4,6 +4,7 @@
 #include "platform/driver/driver_observation.h"
 #include "platform/driver/driver_reports.h"
 #include "platform/driver/emulated_adapter_device.h"
+#include "platform/driver/emulated_connections.h"
 #include "platform/driver/emulated_world.h"
 
 namespace zv::driver {
@@ -12,9 +13,11 @@ namespace {
 
 class EmulatedBackend : public Backend {
  public:
-  explicit EmulatedBackend(EmulatedConfig config) : world_(std::make_shared<EmulatedWorld>(std::move(config))) {}
+  explicit EmulatedBackend(EmulatedConfig config)
+      : connections_(config.connections), world_(std::make_shared<EmulatedWorld>(std::move(config))) {}
 
   EmulatedWorld& World() { return *world_; }
+  EmulatedConnections& EmulatedTracker() { return connections_; }
 
   uint32_t DriverMode() const override { return world_->Config().driverMode; }
 
@@ -47,11 +50,14 @@ class EmulatedBackend : public Backend {
 
   bool CapturePermitted() const override { return true; }
 
+  ConnectionTracker& Connections() override { return connections_; }
+
   void NoteRequest(const std::string& device, uint32_t code, const uint8_t* in, uint32_t inLength) override {
     world_->Log(device, code, in, inLength);
   }
 
  private:
+  EmulatedConnections connections_;
   std::shared_ptr<EmulatedWorld> world_;
 };
 
@@ -95,6 +101,16 @@ std::vector<uint32_t> EmulatedCaptureModes(const std::string& deviceName) {
 bool RemoveEmulatedAdapter(const std::string& deviceName) {
   auto backend = LoadedEmulatedBackend();
   return backend != nullptr && backend->World().Remove(deviceName);
+}
+
+std::vector<uint32_t> EmulatedClosedConnections() {
+  auto backend = LoadedEmulatedBackend();
+  return backend != nullptr ? backend->EmulatedTracker().Closed() : std::vector<uint32_t>{};
+}
+
+bool EndEmulatedProcess(uint32_t processId) {
+  auto backend = LoadedEmulatedBackend();
+  return backend != nullptr && backend->EmulatedTracker().EndProcess(processId);
 }
 
 }  // namespace zv::driver

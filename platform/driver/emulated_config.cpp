@@ -1,8 +1,13 @@
 #include "platform/driver/emulated_config.h"
 
+#include <arpa/inet.h>
 #include <pcap/pcap.h>
 
+#include <algorithm>
+
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -82,6 +87,36 @@ std::optional<bool> ParseYesNo(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<uint32_t> ParseConnectionKind(const std::string& text) {
+  if (text == "tcp") return ZV_CONNECTION_TCP;
+  if (text == "udp") return ZV_CONNECTION_UDP;
+  if (text == "raw") return ZV_CONNECTION_RAW_IP;
+  return std::nullopt;
+}
+
+struct Endpoint {
+  DWORD address;  // network order
+  WORD port;      // network order
+};
+
+// "a.b.c.d:port"
+std::optional<Endpoint> ParseEndpoint(const std::string& text) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  in_addr address{};
+  std::optional<uint32_t> port = ParseNumber(text.substr(colon + 1));
+  if (!port || *port > 0xFFFF || inet_pton(AF_INET, text.substr(0, colon).c_str(), &address) != 1) return std::nullopt;
+  return Endpoint{address.s_addr, htons(static_cast<uint16_t>(*port))};
+}
+
+// The name cut to its field at a character boundary.
+void CopyProcessName(HOOKPROC_NETWORKCONNECTION& entry, const std::string& name) {
+  size_t length = std::min(name.size(), kProcessNameLength - 1);
+  while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  std::memset(entry.ProcessName, 0, sizeof entry.ProcessName);
+  std::memcpy(entry.ProcessName, name.data(), length);
+}
+
 // A locally administered address that differs per adapter: 02:5a:56:00:00:<n>.
 HardwareAddress DefaultAddress(size_t index) {
   return HardwareAddress{0x02, 0x5a, 0x56, 0x00, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index + 1)};
@@ -95,8 +130,13 @@ class ConfigParser {
   // The error text for a bad line; empty when the line was taken.
   std::string TakeLine(const std::string& keyword, const std::string& value) {
     if (keyword == "adapter") return StartAdapter(value);
-    if (config_->adapters.empty()) return TakeDriverSetting(keyword, value);
-    return TakeAdapterSetting(config_->adapters.back(), keyword, value);
+    if (keyword == "connection") return StartConnection(value);
+    switch (block_) {
+      case Block::Driver: return TakeDriverSetting(keyword, value);
+      case Block::Adapter: return TakeAdapterSetting(config_->adapters.back(), keyword, value);
+      case Block::Connection: return TakeConnectionSetting(config_->connections.back(), keyword, value);
+    }
+    return {};
   }
 
  private:
@@ -105,7 +145,22 @@ class ConfigParser {
     return (std::filesystem::path(baseDirectory_) / path).string();
   }
 
+  std::string StartConnection(const std::string& idText) {
+    std::optional<uint32_t> id = ParseNumber(idText);
+    if (!id || *id == 0) return "connection needs a connection id from 1 up";
+    for (const EmulatedConnection& connection : config_->connections) {
+      if (connection.entry.ConnectionId == *id) return "connection " + idText + " twice";
+    }
+    EmulatedConnection connection;
+    connection.entry.ConnectionId = *id;
+    connection.entry.Kind = ZV_CONNECTION_TCP;
+    config_->connections.push_back(std::move(connection));
+    block_ = Block::Connection;
+    return {};
+  }
+
   std::string StartAdapter(const std::string& deviceName) {
+    block_ = Block::Adapter;
     for (const EmulatedAdapter& adapter : config_->adapters) {
       if (!deviceName.empty() && adapter.facts.deviceName == deviceName) return "adapter \"" + deviceName + "\" twice";
     }
@@ -162,8 +217,71 @@ class ConfigParser {
     return {};
   }
 
+  std::string TakeConnectionSetting(EmulatedConnection& connection, const std::string& keyword,
+                                    const std::string& value) {
+    HOOKPROC_NETWORKCONNECTION& entry = connection.entry;
+    if (keyword == "kind") {
+      std::optional<uint32_t> kind = ParseConnectionKind(value);
+      if (!kind) return "kind must be tcp, udp or raw";
+      entry.Kind = *kind;
+    } else if (keyword == "local" || keyword == "remote") {
+      std::optional<Endpoint> endpoint = ParseEndpoint(value);
+      if (!endpoint) return keyword + " must be an IPv4 address, a colon and a port";
+      (keyword == "local" ? entry.LocalAddress : entry.RemoteAddress) = endpoint->address;
+      (keyword == "local" ? entry.LocalPort : entry.RemotePort) = endpoint->port;
+    } else if (keyword == "process") {
+      CopyProcessName(entry, value);
+    } else if (keyword == "owner") {
+      connection.ownerPath = value;
+      entry.OwnerReference = value.empty() ? 0 : entry.ConnectionId;
+    } else if (keyword == "lookup") {
+      if (value != "driver" && value != "process") return "lookup must be driver or process";
+      entry.LookupByProcess = value == "process" ? 1 : 0;
+    } else if (keyword == "packet") {
+      return TakeConnectionPacket(connection, value);
+    } else {
+      return TakeConnectionNumber(entry, keyword, value);
+    }
+    return {};
+  }
+
+  std::string TakeConnectionNumber(HOOKPROC_NETWORKCONNECTION& entry, const std::string& keyword,
+                                   const std::string& value) {
+    std::optional<uint32_t> number = ParseNumber(value);
+    DWORD* field = keyword == "pid"        ? &entry.ProcessId
+                   : keyword == "key"      ? &entry.EndpointKey
+                   : keyword == "sent"     ? &entry.BytesSent
+                   : keyword == "received" ? &entry.BytesReceived
+                                           : nullptr;
+    if (keyword == "state") {
+      if (!number || *number > INT32_MAX) return "state must be a number";
+      entry.State = static_cast<LONG>(*number);
+      return {};
+    }
+    if (field == nullptr) return "unknown connection setting \"" + keyword + "\"";
+    if (!number) return keyword + " must be a number";
+    *field = *number;
+    return {};
+  }
+
+  static std::string TakeConnectionPacket(EmulatedConnection& connection, const std::string& value) {
+    size_t split = value.find_first_of(" \t");
+    std::string way = value.substr(0, split);
+    if (way != "in" && way != "out") return "packet must begin with in or out";
+    std::optional<std::vector<uint8_t>> payload =
+        split == std::string::npos ? std::vector<uint8_t>{} : ParseHexBytes(Trim(value.substr(split)));
+    if (!payload) return "packet payload must be hex bytes";
+    if (payload->size() > kEmulatedMaximumFrame / 2) return "packet payload too long";
+    uint32_t direction = way == "in" ? ZV_DIRECTION_INCOMING : ZV_DIRECTION_OUTGOING;
+    connection.packets.push_back(EmulatedConnectionPacket{direction, std::move(*payload)});
+    return {};
+  }
+
+  enum class Block { Driver, Adapter, Connection };
+
   std::string baseDirectory_;
   EmulatedConfig* config_;
+  Block block_ = Block::Driver;
 };
 
 bool CheckReplayFiles(const EmulatedConfig& config, std::string* error) {

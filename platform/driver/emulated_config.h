@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver/connection_records.h"
 #include "platform/driver/driver_backend.h"
 
 namespace zv::driver {
@@ -26,10 +27,24 @@ struct EmulatedAdapter {
   std::vector<EmulatedFrameSource> sources;
 };
 
+// A scripted packet of a connection: delivered once, when its connection is first
+// monitored.
+struct EmulatedConnectionPacket {
+  uint32_t direction = ZV_DIRECTION_INCOMING;
+  std::vector<uint8_t> payload;
+};
+
+struct EmulatedConnection {
+  HOOKPROC_NETWORKCONNECTION entry{};  // as the table lists it (Monitored set by the driver)
+  std::string ownerPath;               // the owner-path answer; empty: none
+  std::vector<EmulatedConnectionPacket> packets;
+};
+
 struct EmulatedConfig {
   uint32_t driverMode = 0;
   std::string sentFramesPath;  // pcap that sent frames are appended to; empty: none
   std::vector<EmulatedAdapter> adapters;
+  std::vector<EmulatedConnection> connections;  // in table order
 };
 
 // Parses the text of a description file; paths in it are taken relative to baseDirectory.

@@ -6,6 +6,7 @@
 
 #include "platform/driver/driver_reports.h"
 #include "platform/driver/live_adapter_device.h"
+#include "platform/driver/live_connections.h"
 #include "platform/driver/live_interfaces.h"
 
 namespace zv::driver {
@@ -53,8 +54,11 @@ class LiveBackend : public Backend {
 
   bool CapturePermitted() const override { return HasCaptureCapability(); }
 
+  ConnectionTracker& Connections() override { return *connections_; }
+
  private:
   std::mutex mutex_;  // one interface listing at a time
+  std::unique_ptr<ConnectionTracker> connections_ = CreateLiveConnections();
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Requests to the main device: driver mode, adapter list, adapter devices, binding and
-// the decoders' filter tables.
+// the decoders' filter tables; the connection requests go to connection_requests.
 #include <cstring>
 #include <string>
 #include <utility>
@@ -93,7 +93,9 @@ bool AnswerMainDeviceRequest(Backend& backend, KeptRequests& kept, uint32_t code
     case ZV_IOCTL_ETHERNET_FILTER_TABLE:
     case ZV_IOCTL_IP_FILTER_ENABLE:
     case ZV_IOCTL_IP_FILTER_TABLE: return KeepRequest(kept, code, buffers);
-    default: return Fail(DriverError::InvalidParameter, "the main device does not take this request");
+    default:
+      if (IsConnectionRequest(code)) return AnswerConnectionRequest(backend.Connections(), code, buffers);
+      return Fail(DriverError::InvalidParameter, "the main device does not take this request");
   }
 }
 

@@ -43,7 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BindingWord", "adapter a\nneeds-binding maybe\n", "line 2: needs-binding must be yes or no"},
         BadFile{"OpenQuote", "adapter a\ndescription \"half\n", "line 2: unterminated quoted value"},
         BadFile{"TextAfterQuote", "adapter a\ndescription \"x\" y\n", "line 2: unterminated quoted value"},
-        BadFile{"ReplayWithoutFile", "adapter a\nreplay\n", "line 2: replay needs a file"}),
+        BadFile{"ReplayWithoutFile", "adapter a\nreplay\n", "line 2: replay needs a file"},
+        BadFile{"ConnectionIdZero", "connection 0\n", "line 1: connection needs a connection id from 1 up"},
+        BadFile{"SameConnectionTwice", "connection 4\nconnection 4\n", "line 2: connection 4 twice"},
+        BadFile{"UnknownKind", "connection 4\nkind sctp\n", "line 2: kind must be tcp, udp or raw"},
+        BadFile{"EndpointWithoutPort", "connection 4\nlocal 10.0.0.1\n",
+                "line 2: local must be an IPv4 address, a colon and a port"},
+        BadFile{"PortTooLarge", "connection 4\nremote 10.0.0.1:65536\n",
+                "line 2: remote must be an IPv4 address, a colon and a port"},
+        BadFile{"PacketWithoutDirection", "connection 4\npacket 00 01\n", "line 2: packet must begin with in or out"},
+        BadFile{"UnknownConnectionSetting", "connection 4\nspeed 1\n", "line 2: unknown connection setting \"speed\""},
+        BadFile{"AdapterSettingInAConnection", "adapter a\nconnection 4\nmedium 0\n",
+                "line 3: unknown connection setting \"medium\""}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(EmulatedConfig, ReadsEverySettingAndFillsDefaults) {
@@ -114,6 +125,9 @@ TEST(EmulatedConfig, TheDocumentedExampleLoads) {
   std::string error;
   ASSERT_TRUE(zv::driver::LoadEmulatedConfig(ZV_EXAMPLE_DRIVER_FILE, &config, &error)) << error;
   EXPECT_EQ(config.adapters.size(), 2u);
+  ASSERT_TRUE(zv::driver::LoadEmulatedConfig(ZV_CONNECTIONS_EXAMPLE_FILE, &config, &error)) << error;
+  EXPECT_EQ(config.connections.size(), 3u);
+  EXPECT_EQ(config.connections[0].packets.size(), 2u);
 }
 
 }  // namespace
