@@ -5,6 +5,10 @@
 namespace zv::driver {
 
 std::vector<HOOKPROC_NETWORKCONNECTION> ConnectionTracker::TableForSize() {
+  {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    if (haveKept_ && Clock::now() - keptAt_ < kFreshFor) return kept_;
+  }
   std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadTable();
   std::lock_guard<std::mutex> lock(tableMutex_);
   kept_ = table;

@@ -20,8 +20,9 @@ class ConnectionTracker {
  public:
   virtual ~ConnectionTracker() = default;
 
-  // The table for a size request, kept for the table request that follows it (so that
-  // one refresh reads the machine once); a table request with no fresh table reads anew.
+  // The table for a size request, kept for the size and table requests that follow it
+  // within half a second, so that one refresh (a count, then the entries) reads the
+  // machine once; the table request lets it go, and one with no kept table reads anew.
   std::vector<HOOKPROC_NETWORKCONNECTION> TableForSize();
   std::vector<HOOKPROC_NETWORKCONNECTION> TableForRead();
 
