@@ -4,9 +4,6 @@
 // With -w the frames are also written to FILE: pcap for a ".pcap" name, else a capture
 // data file; the file appears whole when the capture ends.
 #include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +17,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/output_file.h"
+#include "cli/stop_signal.h"
 #include "cli/terminal_text.h"
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
@@ -61,21 +59,8 @@ bool ParseOptions(const Arguments& arguments, CaptureOptions* options) {
   return !options->device.empty();
 }
 
-// Set from the signal handler; the only thing the handler does.
+// Readable once Ctrl-C or SIGTERM came.
 int gStopEvent = -1;
-
-void RequestStop(int) {
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = write(gStopEvent, &one, sizeof one);
-}
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 // The listed adapter with that device name; false when the driver lists none.
 bool FindAdapter(const std::string& device, ZV_ADAPTER_INFO* found) {
@@ -221,9 +206,8 @@ int RunCaptureCommand(const Arguments& arguments) {
     std::fprintf(stderr, "zvcli: usage: zvcli capture -i DEVICE [-c COUNT] [-w FILE]\n");
     return kExitUsage;
   }
-  gStopEvent = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  gStopEvent = InstallStopSignals();
   if (gStopEvent < 0) return kExitFailure;
-  InstallStopSignals();
   if (StartEngineWithDriver() != PS_SUCCESS) return kExitFailure;
   int exitCode = Capture(options);
   PsCloseDriver();

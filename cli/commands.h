@@ -19,3 +19,5 @@ int RunExportCommand(const Arguments& arguments);
 int RunStatsCommand(const Arguments& arguments);
 int RunConvertCommand(const Arguments& arguments);
 int RunProfileCommand(const Arguments& arguments);
+int RunConnectionsCommand(const Arguments& arguments);
+int RunFollowCommand(const Arguments& arguments);

@@ -39,6 +39,13 @@ constexpr Command kCommands[] = {
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
      "                            .pcap, else a capture data file (.zvd)"},
+    {"connections", RunConnectionsCommand,
+     "connections               the machine's connections: kind, local and remote endpoint, TCP\n"
+     "                            state, process id, owner, bytes sent and received"},
+    {"follow", RunFollowCommand,
+     "follow APP [-c N]         monitor the application APP (its path, or a name found in PATH)\n"
+     "                            and print each packet of its connections as it arrives;\n"
+     "                            stops after N packets or on Ctrl-C"},
     {"profile", RunProfileCommand,
      "profile FILE              a capture profile: colours, disabled protocols, address filters, rules\n"
      "  profile --factory OUT     write the factory capture profile to OUT"},

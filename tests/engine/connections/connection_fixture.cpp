@@ -45,7 +45,7 @@ int ConnectionEngineTest::Listen(PS_CONNECTION_CALLBACK callback, void* userData
   return status;
 }
 
-std::vector<HOOKPROC_NETWORKCONNECTION> ConnectionEngineTest::ReadTable() {
+std::vector<HOOKPROC_NETWORKCONNECTION> ReadConnectionTable() {
   DWORD count = 0;
   if (PsGetConnections(nullptr, &count, nullptr, nullptr) != PS_SUCCESS) return {};
   std::vector<HOOKPROC_NETWORKCONNECTION> entries(count);

@@ -16,11 +16,11 @@ class ConnectionEngineTest : public EmulatedEngineTest {
   // Registers a listener and remembers it for TearDown.
   int Listen(PS_CONNECTION_CALLBACK callback, void* userData);
 
-  // The table as a refresh reads it: count, then entries. Empty when a read fails.
-  static std::vector<HOOKPROC_NETWORKCONNECTION> ReadTable();
-
   std::vector<PS_CONNECTION_CALLBACK> listening_;
 };
+
+// The table as a refresh reads it: count, then entries. Empty when a read fails.
+std::vector<HOOKPROC_NETWORKCONNECTION> ReadConnectionTable();
 
 // "connection <id>" blocks: a browser with an established connection and its listener
 // (key 7) and scripted packets, and a resolver's UDP binding.

@@ -47,7 +47,7 @@ std::string SelfPath() {
 class ConnectionOwners : public ConnectionEngineTest {
  protected:
   std::string OwnerOf(DWORD id) {
-    for (const HOOKPROC_NETWORKCONNECTION& entry : ReadTable()) {
+    for (const HOOKPROC_NETWORKCONNECTION& entry : ReadConnectionTable()) {
       if (entry.ConnectionId != id) continue;
       std::string text;
       EXPECT_EQ(PsGetConnectionOwnerName(entry, &text), PS_SUCCESS);

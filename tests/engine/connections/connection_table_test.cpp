@@ -105,13 +105,13 @@ TEST_F(ConnectionTable, ClosingAndMonitoringShowInTheNextRead) {
   EXPECT_EQ(PsMonitorConnection(103, true), PS_SUCCESS);
   EXPECT_EQ(PsCloseConnection(101), PS_SUCCESS);
   EXPECT_EQ(PsCloseConnection(103), PS_SUCCESS);  // refused by the driver; not reported
-  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadTable();
+  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadConnectionTable();
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(+table[0].ConnectionId, 102u);
   EXPECT_EQ(+table[1].Monitored, 1);
   EXPECT_EQ(zv::driver::EmulatedClosedConnections(), std::vector<uint32_t>{101});
   EXPECT_EQ(PsMonitorConnection(103, false), PS_SUCCESS);
-  EXPECT_EQ(+ReadTable()[1].Monitored, 0);
+  EXPECT_EQ(+ReadConnectionTable()[1].Monitored, 0);
 }
 
 TEST_F(ConnectionTable, ApplicationMonitoringIsAskedByPath) {
@@ -122,7 +122,7 @@ TEST_F(ConnectionTable, ApplicationMonitoringIsAskedByPath) {
   ASSERT_EQ(PsMonitorApplication("/usr/bin/browser", true), PS_SUCCESS);
   ASSERT_EQ(PsQueryApplicationMonitored("/usr/bin/browser", &monitored), PS_SUCCESS);
   EXPECT_TRUE(monitored);
-  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadTable();
+  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadConnectionTable();
   EXPECT_EQ(+table[0].Monitored, 1);
   EXPECT_EQ(+table[1].Monitored, 1);
   EXPECT_EQ(+table[2].Monitored, 0);
@@ -143,9 +143,9 @@ TEST_F(ConnectionTable, MonitorRequestsCarryTheirDocumentedInputs) {
 
 TEST_F(ConnectionTable, AProcessThatExitsLeavesTheTableAtTheNextRead) {
   ASSERT_EQ(StartDriver(kBrowserAndResolver), PS_SUCCESS);
-  ASSERT_EQ(ReadTable().size(), 3u);
+  ASSERT_EQ(ReadConnectionTable().size(), 3u);
   ASSERT_TRUE(zv::driver::EndEmulatedProcess(1200));
-  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadTable();
+  std::vector<HOOKPROC_NETWORKCONNECTION> table = ReadConnectionTable();
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(+table[0].ConnectionId, 103u);
 }
