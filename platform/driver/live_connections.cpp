@@ -140,6 +140,7 @@ class LiveConnections : public ConnectionTracker {
  private:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kRereadAfter = std::chrono::milliseconds(250);
+  static constexpr auto kAcceptRereadAfter = std::chrono::milliseconds(20);
   static constexpr auto kUnknownFor = std::chrono::seconds(1);
   static constexpr size_t kMostFlows = 65536;
 
@@ -181,22 +182,27 @@ class LiveConnections : public ConnectionTracker {
   // The socket whose local end is (local, localPort) and remote end (remote, remotePort):
   // a connected socket with exactly these ends, else a socket bound to the local port
   // with no remote end (a UDP binding). 0 when none is known.
+  // *listening: a TCP listener has that local end, so a socket it accepts may appear.
   uint32_t FindSocketLocked(uint8_t protocol, uint32_t local, uint16_t localPort, uint32_t remote,
-                            uint16_t remotePort) const {
+                            uint16_t remotePort, bool* listening) const {
     uint32_t bound = 0;
+    *listening = false;
     for (const auto& [id, known] : known_) {
       const LiveSocket& socket = known.socket;
       if (socket.protocol != protocol || socket.localPort != localPort) continue;
       if (socket.localAddress != 0 && socket.localAddress != local) continue;
       if (socket.remoteAddress == remote && socket.remotePort == remotePort) return id;
-      if (socket.remoteAddress == 0 && socket.remotePort == 0 && protocol == IPPROTO_UDP) bound = id;
+      if (socket.remoteAddress == 0 && socket.remotePort == 0) {
+        if (protocol == IPPROTO_UDP) bound = id;
+        if (protocol == IPPROTO_TCP && socket.state == TCP_LISTEN) *listening = true;
+      }
     }
     return bound;
   }
 
   // The connection id of one end of a flow; a flow not known yet makes the table be read
-  // again (at most every kRereadAfter), so a new connection is attributed from its first
-  // segment on.
+  // again (at most every kRereadAfter, or kAcceptRereadAfter for a connection a listener
+  // is accepting), so a new connection is attributed from its first segment on.
   uint32_t FlowIdLocked(const FlowKey& key) {
     auto found = flows_.find(key);
     Clock::time_point now = Clock::now();
@@ -204,11 +210,13 @@ class LiveConnections : public ConnectionTracker {
       return found->second.connectionId;
     }
     auto [protocol, local, localPort, remote, remotePort] = key;
-    uint32_t id = FindSocketLocked(protocol, local, localPort, remote, remotePort);
-    if (id == 0 && now - readAt_ >= kRereadAfter) {
+    bool listening = false;
+    uint32_t id = FindSocketLocked(protocol, local, localPort, remote, remotePort, &listening);
+    if (id == 0 && now - readAt_ >= (listening ? kAcceptRereadAfter : kRereadAfter)) {
       TakeSocketsLocked(ReadLiveSockets());
-      id = FindSocketLocked(protocol, local, localPort, remote, remotePort);
+      id = FindSocketLocked(protocol, local, localPort, remote, remotePort, &listening);
     }
+    if (id == 0 && listening) return 0;  // not accepted yet: looked up again with the next segment
     if (flows_.size() >= kMostFlows) flows_.clear();
     flows_[key] = Flow{id, now + kUnknownFor};
     return id;
