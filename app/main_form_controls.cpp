@@ -18,11 +18,7 @@ QAction* TZelvoranMainForm::AddMenuItem(QMenu* menu, const char* name, const QSt
                                         void (TZelvoranMainForm::*handler)()) {
   QAction* item = menu->addAction(MainImage(image), caption);
   item->setObjectName(name);
-  if (handler != nullptr) {
-    connect(item, &QAction::triggered, this, handler);
-  } else {
-    item->setEnabled(false);  // its window comes with a later part of the program
-  }
+  connect(item, &QAction::triggered, this, handler);
   return item;
 }
 
@@ -49,7 +45,7 @@ void TZelvoranMainForm::CreateMenus() {
 
   QMenu* monitor = bar->addMenu("Monitor");
   monitor->setObjectName("Monitor1");
-  AddMenuItem(monitor, "ConnectionItem", "Connection", 9, nullptr);
+  AddMenuItem(monitor, "ConnectionItem", "Connection", 9, &TZelvoranMainForm::ConnectionItemClick);
   OptionsMenuItem = AddMenuItem(monitor, "OptionsMenuItem", "Options ...", 3, &TZelvoranMainForm::OptionsMenuItemClick);
   OptionsMenuItem->setStatusTip("Option and Filter");
 

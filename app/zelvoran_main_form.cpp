@@ -63,6 +63,7 @@ void TZelvoranMainForm::FormCreate() {
   memory_.Used = 0;
   RefreshMemoryText();
   RefreshProfileBox();
+  StartConnectionListener();
   PktTimer->start(kPacketTimerMs);
   QTimer::singleShot(0, this, &TZelvoranMainForm::ApplyWindowPlacement);
   startedUp_ = true;
@@ -71,6 +72,7 @@ void TZelvoranMainForm::FormCreate() {
 void TZelvoranMainForm::FormDestroy() {
   if (startedUp_) {
     CaptureStopClick();
+    StopConnectionListener();
     StopEngineCapture();
     WriteWindowSettings(WindowLayout());
     PsWriteMaxMemoryUsage(memory_.Limit);
@@ -104,7 +106,10 @@ void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
   CaptureMenuClick();
 }
 
-void TZelvoranMainForm::PktTimerTimer() { RefreshMemoryText(); }
+void TZelvoranMainForm::PktTimerTimer() {
+  DispatchQueuedConnectionPackets();
+  RefreshMemoryText();
+}
 
 TZVDataAnalystForm* TZelvoranMainForm::NewAnalysisWindow() {
   auto* window = new TZVDataAnalystForm;

@@ -5,10 +5,14 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "analysis/zv_data_analyst_form.h"
 #include "engine/capture/adapter_info.h"
+#include "monitor/connection_analyst_form.h"
+#include "monitor/process_form.h"
 #include "widgets/shell_services.h"
 
 class QAction;
@@ -39,6 +43,22 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   // The packet generator window while it is open (at most one exists).
   TPacketGeneratorForm* PacketGeneratorWindow() const;
 
+  // The connection monitor window while it is open (at most one exists).
+  TZVProcessForm* ConnectionMonitorWindow() const { return processWindow_; }
+  // The connection analyst windows, one per monitored application, in creation order.
+  std::vector<TZVConnectionAnalystForm*> ConnectionWindows() const;
+  // Connection packets waiting for the next PktTimerTimer.
+  size_t QueuedConnectionPackets();
+
+  // The connection listener: runs on the connection monitor thread and only queues the
+  // packet (taking a reference).
+  static int OnConnectionPacket(void* userData, CAPTURE_CONNECTION_PACKET* packet);
+  // Hands the packet to the connection analyst window of its application (compared
+  // without regard to case), creating and showing it for the first packet.
+  void DispatchConnectionPacket(CAPTURE_CONNECTION_PACKET* packet);
+  // Forgets a connection analyst window that is being destroyed.
+  void RemoveConnectionWindow(QObject* window);
+
   // The profile box: every profile's name in list order, the current one selected.
   void RefreshProfileBox();
 
@@ -68,9 +88,12 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void MemorySettingBtnClick();
   void PktTimerTimer();
   void ApplyWindowPlacement();
+  void ConnectionItemClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Message 1124 opens the connection monitor window.
+  void customEvent(QEvent* event) override;
 
  private:
   void FormCreate();
@@ -86,6 +109,10 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   QToolButton* AddToolButton(const char* name, QAction* item, const QString& caption, int image);
   void StoreWindowPlacement();
   TZVDataAnalystForm* NewAnalysisWindow();
+  void StartConnectionListener();
+  void StopConnectionListener();
+  // Dispatches queued connection packets for at most kConnectionSliceMs.
+  void DispatchQueuedConnectionPackets();
 
   QMdiArea* mdiArea_ = nullptr;
   TMainStatusBar* statusBar_ = nullptr;
@@ -106,4 +133,10 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   bool capturing_ = false;
   bool startedUp_ = false;
   MemoryAccount memory_;
+
+  QPointer<TZVProcessForm> processWindow_;
+  std::vector<QPointer<QObject>> connectionWindows_;  // QObject: compared while being destroyed
+  std::mutex ConnectionQueueLock;
+  std::deque<CAPTURE_CONNECTION_PACKET*> ConnectionQueue;  // one reference each
+  bool listening_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/connections/connection_packet.h"
 #include "engine/dissection/analysis_pass.h"
 #include "engine/dissection/field_nodes.h"
 #include "engine/dissection/field_tree_walk.h"
@@ -56,7 +57,10 @@ void AppendQuotedCsvText(std::string& text, std::string_view value) {
   text += '"';
 }
 
-bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
+namespace {
+
+// The text block with the given bytes as "Length" and hex dump.
+bool AppendTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet, const BYTE* dump, DWORD dumpLength) {
   ZV_PACKET_SUMMARY summary;
   if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
   text += "========================= Packet ";
@@ -67,13 +71,23 @@ bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET
   AppendLabelled(text, "Protocol           : ", BoundedText(summary.Protocol));
   AppendLabelled(text, "Summary            : ", BoundedText(summary.Summary));
   text += "Length             : ";
-  AppendNumber(text, packet->Header.CapturedLength);
+  AppendNumber(text, dumpLength);
   text += "\r\n";
   ZV_PACKET_FIELD_NODE* tree = nullptr;
   if (PsGetPacketFieldTree(packet, &tree) == PS_SUCCESS) AppendFieldTree(text, tree);
   if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
-  AppendHexDump(text, packet->Frame, packet->Header.CapturedLength, true);
+  AppendHexDump(text, dump, dumpLength, true);
   return true;
+}
+
+}  // namespace
+
+bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
+  return AppendTextBlock(text, number, packet, packet->Frame, packet->Header.CapturedLength);
+}
+
+bool AppendConnectionPacketTextBlock(std::string& text, int number, CAPTURE_CONNECTION_PACKET* packet) {
+  return AppendTextBlock(text, number, packet, ConnectionPayload(packet), ConnectionPayloadLength(packet));
 }
 
 bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
@@ -106,8 +120,9 @@ int PacketExportWriter::Open(const std::string& path, PacketExportFormat format)
 }
 
 bool PacketExportWriter::Add(int number, ZV_CATPURE_DATA_PACKET* packet) {
-  bool added = format_ == PacketExportFormat::Csv ? AppendPacketCsvLine(file_.Text(), number, packet)
-                                                  : AppendPacketTextBlock(file_.Text(), number, packet);
+  bool added = format_ == PacketExportFormat::Csv              ? AppendPacketCsvLine(file_.Text(), number, packet)
+                : format_ == PacketExportFormat::ConnectionText ? AppendConnectionPacketTextBlock(file_.Text(), number, packet)
+                                                                : AppendPacketTextBlock(file_.Text(), number, packet);
   file_.Flush();
   return added;
 }
@@ -120,4 +135,8 @@ int ExportPacketsText(const std::string& path, const PacketList& packets) {
 
 int ExportPacketsCsv(const std::string& path, const PacketList& packets) {
   return ExportPackets(path, packets, PacketExportFormat::Csv);
+}
+
+int ExportConnectionPacketsText(const std::string& path, const PacketList& packets) {
+  return ExportPackets(path, packets, PacketExportFormat::ConnectionText);
 }

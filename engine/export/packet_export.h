@@ -15,12 +15,15 @@ extern const char kPacketCsvHeaderLine[];
 // and the hex dump with its leading blank line. False, with nothing appended, when the
 // packet cannot be summarised.
 bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet);
+// The same for a connection packet: "Length" gives the payload length, and the hex dump
+// covers the payload only.
+bool AppendConnectionPacketTextBlock(std::string& text, int number, CAPTURE_CONNECTION_PACKET* packet);
 // The CSV line of one packet; false, with nothing appended, when it cannot be summarised.
 bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet);
 // A CSV field: the text in double quotes, each double quote inside it doubled.
 void AppendQuotedCsvText(std::string& text, std::string_view value);
 
-enum class PacketExportFormat { Text, Csv };
+enum class PacketExportFormat { Text, Csv, ConnectionText };
 
 // Writes an export one packet at a time; the file appears, whole, at Finish.
 class PacketExportWriter {
@@ -42,3 +45,5 @@ class PacketExportWriter {
 // stays as it was).
 int ExportPacketsText(const std::string& path, const PacketList& packets);
 int ExportPacketsCsv(const std::string& path, const PacketList& packets);
+// Connection packets as text blocks of AppendConnectionPacketTextBlock.
+int ExportConnectionPacketsText(const std::string& path, const PacketList& packets);
