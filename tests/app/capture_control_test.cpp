@@ -36,7 +36,7 @@ class CaptureControlTest : public MainWindowTest {
   std::vector<TZVDataAnalystForm*> AnalysisWindows() {
     std::vector<TZVDataAnalystForm*> windows;
     for (QMdiSubWindow* child : form_->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-      windows.push_back(qobject_cast<TZVDataAnalystForm*>(child->widget()));
+      if (auto* window = qobject_cast<TZVDataAnalystForm*>(child->widget())) windows.push_back(window);
     }
     return windows;
   }

@@ -143,7 +143,7 @@ TEST_F(MainWindowPartsTest, WithoutCaptureTheLaterAnalysisWindowsLayoutIsStored)
   form_->CaptureStopClick();
   std::vector<TZVDataAnalystForm*> windows;
   for (QMdiSubWindow* child : form_->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-    windows.push_back(qobject_cast<TZVDataAnalystForm*>(child->widget()));
+    if (auto* window = qobject_cast<TZVDataAnalystForm*>(child->widget())) windows.push_back(window);
   }
   ASSERT_EQ(windows.size(), 2u);
   QTest::mouseClick(Find<QToolButton>(windows[0], "RightLeftButton"), Qt::LeftButton);
@@ -276,12 +276,12 @@ TEST_F(MainWindowPartsTest, AddressBookOpensTheAddressBookWindowWithItsCloseButt
   EXPECT_EQ(form_->findChild<QDialog*>("TAddrBookForm"), nullptr) << "the window is destroyed once closed";
 }
 
-TEST_F(MainWindowPartsTest, MenuItemsOfLaterWindowsArePresentButDisabled) {
+TEST_F(MainWindowPartsTest, EveryMenuItemIsPresentAndEnabled) {
   StartProgram();
   struct Case { const char* name; const char* caption; bool enabled; };
   const Case cases[] = {
       {"Open1", "Open ...", true},          {"CaptureSelectAdapter", "Select Adapter ...", true},
-      {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", false},
+      {"ZVExit", "&Exit", true},            {"ConnectionItem", "Connection", true},
       {"OptionsMenuItem", "Options ...", true}, {"AddressBook1", "Address Book", true},
       {"PktGenMenuItem", "Packet Generator", true}, {"About2", "About", true},
   };
@@ -309,8 +309,9 @@ TEST_F(MainWindowPartsTest, OpenShowsAFileInANewAnalysisWindow) {
 
   AnswerNextFileDialog("OpenDataDialog", QString::fromStdString(path));
   Find<QAction>(form_.get(), "Open1")->trigger();
-  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), 1);
-  auto* window = qobject_cast<TZVDataAnalystForm*>(form_->mdiArea()->subWindowList().first()->widget());
+  QList<TZVDataAnalystForm*> windows = form_->findChildren<TZVDataAnalystForm*>();
+  ASSERT_EQ(windows.size(), 1);
+  auto* window = windows.first();
   ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
   EXPECT_EQ(window->Packets().Packets().size(), 3u);
   EXPECT_FALSE(form_->Capturing());

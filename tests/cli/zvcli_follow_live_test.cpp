@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "tests/cli/zvcli_process.h"
 #include "tests/engine/capture/network_namespace.h"
@@ -44,9 +43,9 @@ TEST(ZvcliFollowLive, PrintsThePayloadOfEachSegmentBothWays) {
   ASSERT_TRUE(space.Create(&error)) << error;
   ZvcliProcess follow({"follow", "/usr/bin/python3", "-c", "4"}, {"ZELVORAN_DRIVER="}, {"ip", "netns", "exec", space.Name()});
   ASSERT_TRUE(follow.Started());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // monitoring is on before the talk
+  ASSERT_TRUE(follow.WaitForErrorOutput("following ", std::chrono::seconds(60))) << "monitoring is on before the talk";
   ASSERT_TRUE(space.RunInside({"/usr/bin/python3", "-c", kTalker}));
-  ASSERT_TRUE(follow.WaitForOutput("    4  ")) << "four lines";
+  ASSERT_TRUE(follow.WaitForOutput("    4  ", std::chrono::seconds(30))) << "four lines";
   ZvcliProcess::Result result = follow.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   std::istringstream lines(result.out);

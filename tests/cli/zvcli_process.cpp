@@ -73,8 +73,16 @@ bool ZvcliProcess::ReadSome(int timeoutMs) {
 }
 
 bool ZvcliProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitFor(result_.out, text, limit);
+}
+
+bool ZvcliProcess::WaitForErrorOutput(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitFor(result_.err, text, limit);
+}
+
+bool ZvcliProcess::WaitFor(const std::string& output, const std::string& text, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
-  while (result_.out.find(text) == std::string::npos) {
+  while (output.find(text) == std::string::npos) {
     if (std::chrono::steady_clock::now() >= deadline || !ReadSome(50)) return false;
   }
   return true;

@@ -27,6 +27,8 @@ class ZvcliProcess {
   bool Started() const { return child_ > 0; }
   // Reads output until stdout holds `text`; false when the limit passes or output ends first.
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The same for stderr.
+  bool WaitForErrorOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10));
   void Signal(int signalNumber);
   // Reads the rest of the output and waits for the exit.
   Result Finish();
@@ -36,6 +38,7 @@ class ZvcliProcess {
                     const std::vector<std::string>& prefix = {});
 
  private:
+  bool WaitFor(const std::string& output, const std::string& text, std::chrono::milliseconds limit);
   // Reads what is available within timeoutMs; false once both outputs have ended.
   bool ReadSome(int timeoutMs);
 

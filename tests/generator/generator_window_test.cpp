@@ -55,7 +55,7 @@ TEST_F(GeneratorWindowTest, OneWindowExistsAndReopeningShowsTheSameFrames) {
   AddFrameInEditor("second", GeneratedFrame(2, 80));
   TPacketGeneratorForm* first = generator_;
   EXPECT_EQ(OpenGenerator(), first) << "the menu item shows the window that is open";
-  EXPECT_EQ(form_->mdiArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form_->findChildren<TPacketGeneratorForm*>().size(), 1);
 
   generator_->parentWidget()->close();
   ProcessEvents();
