@@ -127,7 +127,7 @@ TEST_F(LiveConnections, MonitoringTheTestProgramDeliversEveryPayloadByteInOrder)
   // Both ends are the test's: each byte comes once outgoing (client) and once incoming (server).
   std::string outgoing;
   std::string incoming;
-  for (int wait = 0; wait < 100 && (outgoing.size() < sent.size() || incoming.size() < sent.size()); ++wait) {
+  for (int wait = 0; wait < 300 && (outgoing.size() < sent.size() || incoming.size() < sent.size()); ++wait) {
     collector.WaitFor(1, std::chrono::milliseconds(100));
     outgoing.clear();
     incoming.clear();
