@@ -37,10 +37,10 @@ void ReportPcapLeftovers(const PcapWriteReport& report) {
   std::string text;
   if (report.skippedNotEthernet != 0) {
     text += std::to_string(report.skippedNotEthernet) +
-            " connection monitor packets cannot be written to a pcap file and were left out.\n";
+            " connection monitor packets cannot be written to a pcap or pcapng file and were left out.\n";
   }
   if (report.skippedTooLong != 0) {
-    text += std::to_string(report.skippedTooLong) + " frames too long for a pcap file were left out.\n";
+    text += std::to_string(report.skippedTooLong) + " frames too long for a pcap or pcapng file were left out.\n";
   }
   if (!text.empty()) ShowMessage(MessageKind::Warning, "Warning", text);
 }
@@ -48,10 +48,10 @@ void ReportPcapLeftovers(const PcapWriteReport& report) {
 }  // namespace
 
 void TZVDataAnalystForm::SaveBtnClick() {
-  SaveChoice choice = AskSavePath(this, "SaveDataDialog", "Save", "*.zvd (*.zvd);;All Files (*)", "zvd");
-  if (choice.path.isEmpty()) return;
+  const QString path = AskCaptureSavePath(this);
+  if (path.isEmpty()) return;
   PcapWriteReport report;
-  int status = SaveCaptureFile(choice.path.toStdString(), model_->Packets(), &report);
+  int status = SaveCaptureFile(path.toStdString(), model_->Packets(), &report);
   if (status == PS_CANNOT_CREATE_FILE) {
     ShowMessage(MessageKind::Error, "ERROR", "Can not create output file!");
   } else if (status != PS_SUCCESS) {

@@ -47,6 +47,14 @@ int ExportPackets(const std::string& path, const PacketList& packets, PacketExpo
 
 }  // namespace
 
+bool SummariseOrUnknown(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_SUMMARY& summary) {
+  if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) return true;
+  for (char* text : {summary.Source, summary.Destination, summary.Summary, summary.Protocol}) {
+    CopyTextField(text, ZV_SUMMARY_TEXT, "Unknown");
+  }
+  return false;
+}
+
 void AppendQuotedCsvText(std::string& text, std::string_view value) {
   text += '"';
   for (char c : value) {
@@ -58,7 +66,7 @@ void AppendQuotedCsvText(std::string& text, std::string_view value) {
 
 bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
   ZV_PACKET_SUMMARY summary;
-  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  const bool summarised = SummariseOrUnknown(packet, summary);
   text += "========================= Packet ";
   AppendNumber(text, number);
   text += " =========================\r\n";
@@ -73,12 +81,12 @@ bool AppendPacketTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET
   if (PsGetPacketFieldTree(packet, &tree) == PS_SUCCESS) AppendFieldTree(text, tree);
   if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
   AppendHexDump(text, packet->Frame, packet->Header.CapturedLength, true);
-  return true;
+  return summarised;
 }
 
 bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
   ZV_PACKET_SUMMARY summary;
-  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  const bool summarised = SummariseOrUnknown(packet, summary);
   char time[kPacketTimeTextSize];
   FormatPacketTime(packet->Header.TimeStamp, time);
   AppendNumber(text, number);
@@ -95,7 +103,7 @@ bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* 
   text += ',';
   AppendQuotedCsvText(text, time);
   text += "\r\n";
-  return true;
+  return summarised;
 }
 
 int PacketExportWriter::Open(const std::string& path, PacketExportFormat format) {

@@ -80,7 +80,7 @@ TEST_F(MemoryLimitTest, ClosingAWindowGivesBackExactlyItsBytesAndNeverGoesBelowZ
   TZVDataAnalystForm* second = OpenWindow();
   Deliver(first, {ProbeFrame(kPlainType, 61), ProbeFrame(kPlainType, 1500), ProbeFrame(kPlainType, 10)});
   Deliver(second, {ProbeFrame(kPlainType, 77), ProbeFrame(kPlainType, 64)});
-  ASSERT_EQ(shell_.Memory().Used, 61u + 1500u + 77u + 64u);  // the 10-byte runt is not listed
+  ASSERT_EQ(shell_.Memory().Used, 61u + 1500u + 10u + 77u + 64u);  // the 10-byte runt is listed too
 
   const int refreshes = shell_.memoryRefreshes;
   Close(first);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 #include "app/max_memory_form.h"
 #include "engine/core/settings_keys.h"
 #include "engine/files/capture_data_file.h"
+#include "engine/files/pcap_file_writer.h"
 #include "engine/packets/memory_limit.h"
 #include "engine/packets/packet.h"
 #include "engine/profiles/profile_list.h"
@@ -303,6 +305,34 @@ TEST_F(MainWindowPartsTest, OpenShowsAFileInANewAnalysisWindow) {
   EXPECT_EQ(Find<QLabel>(form_.get(), "PacketCountPanel")->text(), "3");
   EXPECT_EQ(MemoryText(), QString("Memory(KB): 0/51,200"));  // 3 x 67 bytes: under a kibibyte
   EXPECT_EQ(form_->Memory().Used, 3u * frame.size());
+}
+
+// The first filter takes every capture kind; a name typed without extension is opened
+// as typed (the kind is in the file's bytes), not given ".zvd".
+TEST_F(MainWindowPartsTest, OpenOffersEveryCaptureKindAndOpensANameAsTyped) {
+  StartProgram();
+  const std::vector<uint8_t>& frame = AdapterZeroFrames()[1];
+  PacketList packets = {PsCreateSendPacket(nullptr, frame.data(), static_cast<DWORD>(frame.size()))};
+  const std::string path = ScratchPath("capture-without-extension");
+  ASSERT_EQ(SavePcapFile(path, packets), PS_SUCCESS);
+  ReleasePacketList(packets);
+
+  QStringList filters;
+  OnNextModalDialog("OpenDataDialog", [&filters, path](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  Find<QAction>(form_.get(), "Open1")->trigger();
+  EXPECT_EQ(filters.value(0), "All capture files (*.zvd *.pcap *.pcapng *.cap)");
+  EXPECT_EQ(filters.mid(1, 3), QStringList({"pcapng (*.pcapng)", "pcap (*.pcap *.cap)", "Capture data file (*.zvd)"}));
+  EXPECT_TRUE(filters.last().endsWith("(*)")) << "then all files";
+  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), 1);
+  auto* window = qobject_cast<TZVDataAnalystForm*>(form_->mdiArea()->subWindowList().first()->widget());
+  ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+  EXPECT_EQ(window->Packets().Packets().size(), 1u);
 }
 
 }  // namespace

@@ -167,9 +167,9 @@ Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceLayout>& interf
   PutBlock(file, 0x0A0D0D0A, section);
   for (const PcapngInterfaceLayout& interface : interfaces) {
     Bytes body;
-    Put16(body, static_cast<uint16_t>(linkType));
+    Put16(body, static_cast<uint16_t>(interface.linkType >= 0 ? interface.linkType : linkType));
     Put16(body, 0);
-    Put32(body, 262144);
+    Put32(body, interface.snapLength);
     Bytes options;
     PutOption(options, 2, interface.name);
     PutOption(options, 3, interface.description);
