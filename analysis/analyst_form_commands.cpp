@@ -47,18 +47,24 @@ void ReportPcapLeftovers(const PcapWriteReport& report) {
 
 }  // namespace
 
-void TZVDataAnalystForm::SaveBtnClick() {
+void TZVDataAnalystForm::SaveBtnClick() { SaveCapture(); }
+
+bool TZVDataAnalystForm::SaveCapture() {
   const QString path = AskCaptureSavePath(this);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return false;
   PcapWriteReport report;
   int status = SaveCaptureFile(path.toStdString(), model_->Packets(), &report);
   if (status == PS_CANNOT_CREATE_FILE) {
     ShowMessage(MessageKind::Error, "ERROR", "Can not create output file!");
-  } else if (status != PS_SUCCESS) {
-    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
-  } else {
-    ReportPcapLeftovers(report);
+    return false;
   }
+  if (status != PS_SUCCESS) {
+    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
+    return false;
+  }
+  ReportPcapLeftovers(report);
+  unsavedCapture_ = false;
+  return true;
 }
 
 void TZVDataAnalystForm::ExportBtnClick() {

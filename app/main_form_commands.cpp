@@ -26,8 +26,7 @@ void TZelvoranMainForm::Open1Click() {
   OpenDataDialog.setFileMode(QFileDialog::ExistingFile);
   OpenDataDialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (OpenDataDialog.exec() != QDialog::Accepted || OpenDataDialog.selectedFiles().isEmpty()) return;
-  TZVDataAnalystForm* window = NewAnalysisWindow();
-  window->OpenDataFile(OpenDataDialog.selectedFiles().first().toStdString());
+  OpenCaptureFile(OpenDataDialog.selectedFiles().first());
 }
 
 void TZelvoranMainForm::MemorySettingBtnClick() {

@@ -31,6 +31,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
   memoryPanel_->setText("Memory(KB):100,000/100,000");
   addGlyph("PacketCountGlyph", "Total Packets", QStyle::SP_FileIcon);
   packetCountPanel_ = addPanel("PacketCountPanel", "Total Packets", 70);
+  pausedPanel_ = addPanel("PausedPanel", "Paused analysis window", 50);
   addGlyph("ComputerNameGlyph", "Computer name", QStyle::SP_ComputerIcon);
   QLabel* computerName = addPanel("ComputerNamePanel", "Computer name", 0);
   computerName->setText(QString::fromStdString(zv::platform::ComputerName()));
@@ -67,6 +68,8 @@ QLabel* TMainStatusBar::addGlyph(const char* name, const QString& hint, int stan
 void TMainStatusBar::setMemoryText(const QString& text) { memoryPanel_->setText(text); }
 
 void TMainStatusBar::setPacketCountText(const QString& text) { packetCountPanel_->setText(text); }
+
+void TMainStatusBar::setPausedText(const QString& text) { pausedPanel_->setText(text); }
 
 void TMainStatusBar::showTime() {
   dateTimePanel_->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));

@@ -1,5 +1,6 @@
 // The main window's status bar: the automatic hint area, the memory limit button, the
-// memory use, the packet count of the analysis window, the computer name and the clock.
+// memory use, the packet count of the analysis window and whether it is paused, the
+// computer name and the clock.
 #pragma once
 
 #include <QStatusBar>
@@ -17,6 +18,8 @@ class TMainStatusBar : public QStatusBar {
   QToolButton* memorySettingButton() const { return memorySettingBtn_; }
   void setMemoryText(const QString& text);
   void setPacketCountText(const QString& text);
+  // "paused" while the analysis window feeding the status bar is paused, else empty.
+  void setPausedText(const QString& text);
 
  private:
   QLabel* addPanel(const char* name, const QString& hint, int width);
@@ -26,6 +29,7 @@ class TMainStatusBar : public QStatusBar {
   QToolButton* memorySettingBtn_;
   QLabel* memoryPanel_;
   QLabel* packetCountPanel_;
+  QLabel* pausedPanel_;
   QLabel* dateTimePanel_;
   QTimer* clock_;
 };

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "analysis/zv_data_analyst_form.h"
 #include "app/main_status_bar.h"
@@ -86,6 +87,15 @@ void TZelvoranMainForm::RefreshMemoryText() {
 
 void TZelvoranMainForm::ShowPacketCount(int count) { statusBar_->setPacketCountText(QString::number(count)); }
 
+void TZelvoranMainForm::ShowPaused(bool paused) { statusBar_->setPausedText(paused ? "paused" : QString()); }
+
+void TZelvoranMainForm::SetMemoryLimit(uint64_t bytes) {
+  const uint64_t largest = uint64_t{kLargestMemoryLimitKiB} * 1024;
+  memory_.Limit = static_cast<DWORD>(std::clamp<uint64_t>(bytes, kSmallestMemoryLimit, largest));
+  PsWriteMaxMemoryUsage(memory_.Limit);
+  RefreshMemoryText();
+}
+
 void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
   if (window != captureWindow_) return;
   captureWindow_ = nullptr;
@@ -94,14 +104,6 @@ void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
 }
 
 void TZelvoranMainForm::PktTimerTimer() { RefreshMemoryText(); }
-
-TZVDataAnalystForm* TZelvoranMainForm::NewAnalysisWindow() {
-  auto* window = new TZVDataAnalystForm;
-  QMdiSubWindow* child = mdiArea_->addSubWindow(window);
-  child->setAttribute(Qt::WA_DeleteOnClose);
-  window->ApplyWindowSettings(child);
-  return window;
-}
 
 void TZelvoranMainForm::ApplyWindowPlacement() {
   const ZV_WINDOW_LAYOUT& layout = WindowLayout();
@@ -131,6 +133,13 @@ void TZelvoranMainForm::StoreWindowPlacement() {
 }
 
 void TZelvoranMainForm::closeEvent(QCloseEvent* event) {
+  for (QMdiSubWindow* child : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+    auto* window = qobject_cast<TZVDataAnalystForm*>(child->widget());
+    if (window != nullptr && !window->ConfirmCloseWithUnsavedPackets()) {
+      event->ignore();
+      return;
+    }
+  }
   StoreWindowPlacement();
   if (capturing_ && captureWindow_) {
     captureWindow_->StoreWindowSettings();

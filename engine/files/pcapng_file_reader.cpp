@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/time_utils.h"
 
@@ -47,6 +48,15 @@ uint64_t UnitsPerSecond(uint8_t resolution) {
 }
 
 size_t PaddedLength(size_t length) { return (length + 3) & ~size_t{3}; }
+
+// Whole seconds of a stamp plus the interface's offset, saturated: both come from the file.
+int64_t OffsetSeconds(uint64_t seconds, int64_t offset) {
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  const int64_t whole = seconds > static_cast<uint64_t>(kLargest) ? kLargest : static_cast<int64_t>(seconds);
+  int64_t sum = 0;
+  if (__builtin_add_overflow(whole, offset, &sum)) return offset < 0 ? std::numeric_limits<int64_t>::min() : kLargest;
+  return sum;
+}
 
 }  // namespace
 
@@ -137,7 +147,7 @@ void PcapngFileReader::AddInterface(const std::vector<unsigned char>& body) {
     const uint16_t code = Word16(&body[at]);
     const uint16_t length = Word16(&body[at + 2]);
     if (code == kOptionEnd || length > body.size() - at - 4) break;
-    const unsigned char* value = &body[at + 4];
+    const unsigned char* value = body.data() + at + 4;
     if (code == kOptionName) interface.name = TextOption(value, length);
     if (code == kOptionDescription) interface.description = TextOption(value, length);
     if (code == kOptionTimestampResolution && length >= 1) {
@@ -160,7 +170,7 @@ ZV_CATPURE_DATA_PACKET* PcapngFileReader::Packet(uint32_t sectionInterface, uint
   }
   const Interface& interface = interfaces_[number];
   const uint64_t units = interface.unitsPerSecond;
-  const int64_t seconds = static_cast<int64_t>(stamp / units) + interface.offsetSeconds;
+  const int64_t seconds = OffsetSeconds(stamp / units, interface.offsetSeconds);
   const auto nanoseconds = static_cast<uint32_t>(static_cast<unsigned __int128>(stamp % units) * 1000000000u / units);
   ZV_CATPURE_DATA_PACKET* packet = nullptr;
   ZV_ADAPTER_OPEN_BLOCK* adapter = adapters_.Get(number, interface.name, interface.description);
@@ -186,7 +196,7 @@ ZV_CATPURE_DATA_PACKET* PcapngFileReader::PacketOf(const Block& block) {
     const uint64_t stamp = uint64_t{Word32(&body[4])} << 32 | Word32(&body[8]);
     const uint32_t captured = Word32(&body[12]);
     if (captured > body.size() - fixed) return StopEarly("a packet is longer than the block that holds it");
-    return Packet(interface, stamp, &body[fixed], captured);
+    return Packet(interface, stamp, body.data() + fixed, captured);
   }
   if (block.type == kSimplePacketBlock) {
     if (body.size() < kSimpleFixedPart) return StopEarly("a packet block is too short for its own header");
@@ -194,7 +204,7 @@ ZV_CATPURE_DATA_PACKET* PcapngFileReader::PacketOf(const Block& block) {
     const bool known = interfaces_.size() > sectionBase_;
     const uint32_t snapLength = known ? interfaces_[sectionBase_].snapLength : 0;
     if (snapLength != 0) captured = std::min<size_t>(captured, snapLength);
-    return Packet(0, 0, &body[kSimpleFixedPart], captured);
+    return Packet(0, 0, body.data() + kSimpleFixedPart, captured);
   }
   return nullptr;
 }

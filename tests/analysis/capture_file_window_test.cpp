@@ -220,6 +220,26 @@ TEST_F(CaptureFileWindowTest, SaveWritesTheFormatItsFileNameSays) {
   window->SaveBtnClick();
 }
 
+// Only captured packets that were never saved are asked about: a window of a file, and a
+// live window once saved, close without a question.
+TEST_F(CaptureFileWindowTest, SavedOrOpenedPacketsCloseWithoutAQuestion) {
+  const std::string original = ScratchPath("opened.zvd");
+  ASSERT_EQ(SaveCaptureData(original, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* opened = OpenFile(original);
+  EXPECT_FALSE(opened->HasUnsavedPackets());
+  EXPECT_TRUE(opened->parentWidget()->close());
+
+  TZVDataAnalystForm* live = OpenWindow();
+  ASSERT_TRUE(live->StartLiveCapture());
+  Deliver(live, {ProbeFrame(kPlainType, 60), ProbeFrame(kPlainType, 61)});
+  live->StopLiveCapture();
+  EXPECT_TRUE(live->HasUnsavedPackets());
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath("live.pcapng")));
+  live->SaveBtnClick();
+  EXPECT_FALSE(live->HasUnsavedPackets());
+  EXPECT_TRUE(live->parentWidget()->close());
+}
+
 TEST_F(CaptureFileWindowTest, SavingAnEmptyWindowCreatesNothingAndSaysNothing) {
   MessageRecorder messages;
   TZVDataAnalystForm* window = OpenWindow();

@@ -173,6 +173,14 @@ Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceLayout>& interf
     Bytes options;
     PutOption(options, 2, interface.name);
     PutOption(options, 3, interface.description);
+    if (interface.timestampResolution >= 0) {
+      PutOption(options, 9, std::string(1, static_cast<char>(interface.timestampResolution)));
+    }
+    if (interface.timestampOffset != 0) {
+      Bytes offset;
+      Put64(offset, static_cast<uint64_t>(interface.timestampOffset));
+      PutOption(options, 14, std::string(offset.begin(), offset.end()));
+    }
     if (!options.empty()) Put32(options, 0);
     PutRaw(body, options.data(), options.size());
     PutBlock(file, 1, body);

@@ -95,6 +95,8 @@ struct PcapngInterfaceLayout {
   std::string description;
   int linkType = -1;            // -1: the file's link type
   uint32_t snapLength = 262144;
+  int timestampResolution = -1;  // the if_tsresol byte; -1: none (microseconds)
+  int64_t timestampOffset = 0;   // if_tsoffset seconds; 0: none
 };
 struct PcapngPacketLayout {
   uint32_t interface = 0;

@@ -122,6 +122,32 @@ TEST(PcapngFile, InterfacesOfDifferentLinkTypesAndSnapshotLengthsAreReadInBothBy
   ExpectMixedInterfacesRead(big);
 }
 
+// The stamps count in the interface's resolution (10^-n or 2^-n seconds), plus its offset.
+TEST(PcapngFile, TimestampResolutionAndOffsetOfEachInterfaceApply) {
+  const Bytes frame = EthernetFrame(1, 2, 0x0800, 46);
+  PcapngInterfaceLayout micro{"micro", ""};
+  PcapngInterfaceLayout nano{"nano", ""};
+  nano.timestampResolution = 9;
+  PcapngInterfaceLayout binary{"binary", ""};
+  binary.timestampResolution = 0x80 | 20;  // 2^-20 s
+  PcapngInterfaceLayout offset{"offset", ""};
+  offset.timestampOffset = 3600;
+  const std::string path = ScratchPath("resolutions.pcapng");
+  WriteBytes(path, BuildPcapng(DLT_EN10MB, {micro, nano, binary, offset},
+                               {{0, frame}, {1, frame}, {2, frame}, {3, frame}}));
+  OwnedPackets packets;
+  ASSERT_EQ(LoadCaptureFile(path, packets.list), PS_SUCCESS);
+  ASSERT_EQ(packets.list.size(), 4u);
+  // BuildPcapng stamps 1700000000000000 + 1000 per packet, in each interface's units.
+  EXPECT_EQ(StampOf(packets.list[0]), zv::platform::FileTimeFromUnix(1700000000, 0));
+  EXPECT_EQ(StampOf(packets.list[1]), zv::platform::FileTimeFromUnix(1700000, 1000));
+  const uint64_t binaryUnits = 1700000000002000ull;
+  EXPECT_EQ(StampOf(packets.list[2]),
+            zv::platform::FileTimeFromUnix(static_cast<int64_t>(binaryUnits >> 20),
+                                           static_cast<uint32_t>((binaryUnits & 0xFFFFF) * 1000000000ull >> 20)));
+  EXPECT_EQ(StampOf(packets.list[3]), zv::platform::FileTimeFromUnix(1700000000 + 3600, 3000000));
+}
+
 // The case users meet: two captures of different link types merged into one pcapng file.
 TEST(PcapngFile, AFileMergedByMergecapIsReadWhole) {
   if (std::system("mergecap -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mergecap is not installed";
