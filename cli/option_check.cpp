@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/files/capture_file_reader.h"
+
 namespace {
 
 const OptionSpec* FindOption(const std::string& argument, const OptionSpec* options) {
@@ -16,7 +18,7 @@ const OptionSpec* FindOption(const std::string& argument, const OptionSpec* opti
 bool CheckOptions(const std::string& command, const Arguments& arguments, const OptionSpec* options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (!argument.starts_with("-")) continue;
+    if (!argument.starts_with("-") || argument == kStandardInputName) continue;  // "-": standard input
     const OptionSpec* option = FindOption(argument, options);
     if (option == nullptr) {
       std::fprintf(stderr, "zvcli %s: unknown option '%s' (see zvcli %s --help)\n", command.c_str(),

@@ -106,7 +106,9 @@ TEST_F(MemoryLimitTest, AFileThatWouldPassTheLimitOffersToRaiseItFirst) {
     RunIntake(window);
     EXPECT_EQ(Listed(window), c.listed) << c.button;
     EXPECT_EQ(window->IsPaused(), c.paused) << c.button;
-    if (!c.paused) EXPECT_GE(shell_.Memory().Limit, 20u * 1000u) << "raised to what the file needs";
+    if (!c.paused) {
+      EXPECT_GE(shell_.Memory().Limit, 20u * 1000u) << "raised to what the file needs";
+    }
     Close(window);
   }
   shell_.Memory() = MemoryAccount{0, 10240};

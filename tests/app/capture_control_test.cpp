@@ -83,7 +83,7 @@ TEST_F(CaptureControlTest, StartListsTheDeliveredFramesAsZvcliListsThem) {
   QProcess zvcli;
   zvcli.start(ZV_ZVCLI_PATH, {"list", QString::fromStdString(path), "--csv"});
   ASSERT_TRUE(zvcli.waitForFinished(30000));
-  QStringList lines = QString::fromUtf8(zvcli.readAllStandardOutput()).split("\r\n", Qt::SkipEmptyParts);
+  QStringList lines = QString::fromUtf8(zvcli.readAllStandardOutput()).split("\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(AdapterZeroFrames().size()) + 1) << lines.join("\n").toStdString();
 
   const QRegularExpression time("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$");
