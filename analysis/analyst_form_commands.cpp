@@ -37,28 +37,34 @@ void ReportPcapLeftovers(const PcapWriteReport& report) {
   std::string text;
   if (report.skippedNotEthernet != 0) {
     text += std::to_string(report.skippedNotEthernet) +
-            " connection monitor packets cannot be written to a pcap file and were left out.\n";
+            " connection monitor packets cannot be written to a pcap or pcapng file and were left out.\n";
   }
   if (report.skippedTooLong != 0) {
-    text += std::to_string(report.skippedTooLong) + " frames too long for a pcap file were left out.\n";
+    text += std::to_string(report.skippedTooLong) + " frames too long for a pcap or pcapng file were left out.\n";
   }
   if (!text.empty()) ShowMessage(MessageKind::Warning, "Warning", text);
 }
 
 }  // namespace
 
-void TZVDataAnalystForm::SaveBtnClick() {
-  SaveChoice choice = AskSavePath(this, "SaveDataDialog", "Save", "*.zvd (*.zvd);;All Files (*)", "zvd");
-  if (choice.path.isEmpty()) return;
+void TZVDataAnalystForm::SaveBtnClick() { SaveCapture(); }
+
+bool TZVDataAnalystForm::SaveCapture() {
+  const QString path = AskCaptureSavePath(this);
+  if (path.isEmpty()) return false;
   PcapWriteReport report;
-  int status = SaveCaptureFile(choice.path.toStdString(), model_->Packets(), &report);
+  int status = SaveCaptureFile(path.toStdString(), model_->Packets(), &report);
   if (status == PS_CANNOT_CREATE_FILE) {
     ShowMessage(MessageKind::Error, "ERROR", "Can not create output file!");
-  } else if (status != PS_SUCCESS) {
-    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
-  } else {
-    ReportPcapLeftovers(report);
+    return false;
   }
+  if (status != PS_SUCCESS) {
+    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
+    return false;
+  }
+  ReportPcapLeftovers(report);
+  unsavedCapture_ = false;
+  return true;
 }
 
 void TZVDataAnalystForm::ExportBtnClick() {

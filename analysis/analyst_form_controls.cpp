@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/data_string_grid.h"
+#include "analysis/memory_limit_bar.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr int kTimer1IntervalMs = 1000;
+constexpr const char* kCaption = "Protocol Packet Analyst";
 constexpr int kTreeFontPixels = 12;
 constexpr int kHexFontPixels = 16;
 constexpr int kDesignedGridHeight = 216;
@@ -48,7 +51,7 @@ QFont PixelFont(const char* family, int pixels) {
 
 TZVDataAnalystForm::TZVDataAnalystForm(QWidget* parent) : QWidget(parent) {
   setObjectName("TZVDataAnalystForm");
-  setWindowTitle("Protocol Packet Analyst");
+  setWindowTitle(kCaption);
   model_ = new PacketListModel(this);
   CreatePages();
   CreatePopupMenus();
@@ -188,14 +191,22 @@ void TZVDataAnalystForm::CreatePages() {
   for (const char* caption : kTabCaptions) TabSet1->addTab(caption);
   connect(TabSet1, &QTabBar::currentChanged, this, &TZVDataAnalystForm::TabSet1Change);
 
+  memoryBar_ = new TMemoryLimitBar(this);
+  connect(memoryBar_->LimitButton(), &QPushButton::clicked, this, &TZVDataAnalystForm::MemoryLimitButtonClick);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->addWidget(memoryBar_);
   layout->addWidget(pages_, 1);
   layout->addWidget(TabSet1);
 }
 
 void TZVDataAnalystForm::TabSet1Change(int index) { pages_->setCurrentIndex(index); }
+
+void TZVDataAnalystForm::SetSubject(const QString& subject) {
+  setWindowTitle(subject.isEmpty() ? QString(kCaption) : QString("%1 - %2").arg(kCaption, subject));
+}
 
 void TZVDataAnalystForm::TopDownBtnClick() { ApplyViewMode(TopDown); }
 

@@ -1,11 +1,14 @@
 // The analysis window's packet intake: the incoming queue, the timer that drains it in
 // slices, the capture-time pass of each packet, pausing, and reading capture files.
 #include <QElapsedTimer>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolButton>
 
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
+#include "analysis/memory_limit_bar.h"
+#include "analysis/memory_limit_query.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
@@ -76,7 +79,10 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   qint64 publishCost = 0;
   if (IsLive()) localAddresses_ = CollectLocalHardwareAddresses();
   do {
-    if (shell != nullptr && shell->Memory().LimitReached() && !paused_) SetPaused(true);
+    if (shell != nullptr && shell->Memory().LimitReached() && !paused_) {
+      SetPaused(true);
+      pausedByLimit_ = true;
+    }
     const DWORD length = packet->Header.CapturedLength;  // the packet may be released by ProcessPacket
     if (ProcessPacket(packet) && shell != nullptr) {
       shell->Memory().Add(length);
@@ -94,6 +100,38 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   model_->PublishRows();
   statisticsPages_->RefreshAfterBatch();
   if (shell != nullptr) shell->RefreshMemoryText();
+  if (pausedByLimit_) ShowMemoryLimitBar();
+}
+
+void TZVDataAnalystForm::ShowMemoryLimitBar() {
+  ShellServices* shell = MainWindowServices();
+  if (shell == nullptr) return;
+  memoryBar_->ShowCounts(shell->Memory().Used, shell->Memory().Limit, model_->Packets().size(), unlistedPackets_);
+}
+
+void TZVDataAnalystForm::MemoryLimitButtonClick() {
+  ShellServices* shell = MainWindowServices();
+  if (shell == nullptr) return;
+  shell->EditMemoryLimit();
+  if (!shell->Memory().LimitReached()) SetPaused(false);
+  else ShowMemoryLimitBar();
+}
+
+bool TZVDataAnalystForm::MayLoadFileOfSize(uint64_t bytes) {
+  ShellServices* shell = MainWindowServices();
+  if (shell == nullptr) return true;
+  const MemoryAccount& memory = shell->Memory();
+  if (memory.Used + bytes <= memory.Limit) return true;
+  switch (AskAboutMemoryForFile(this, bytes, memory.Used, memory.Limit)) {
+    case FileMemoryChoice::Raise:
+      shell->SetMemoryLimit(memory.Used + bytes);
+      return true;
+    case FileMemoryChoice::LoadWhatFits:
+      return true;
+    case FileMemoryChoice::Cancel:
+      break;
+  }
+  return false;
 }
 
 bool TZVDataAnalystForm::IsRowInView(qsizetype row) const {
@@ -112,10 +150,12 @@ bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
   }
   statisticsPages_->Count(context, IsLive() ? &localAddresses_ : nullptr);
   if (paused_) {
+    ++unlistedPackets_;
     PsDereferencePacket(packet);
     return false;
   }
   model_->Append(packet);
+  unsavedCapture_ = unsavedCapture_ || capturedLive_;
   if (inView) model_->SetLastRowTexts(status == PS_SUCCESS ? &summary : nullptr);
   return true;
 }
@@ -125,6 +165,11 @@ void TZVDataAnalystForm::PauseBtnClick() { SetPaused(!paused_); }
 void TZVDataAnalystForm::SetPaused(bool paused) {
   paused_ = paused;
   PauseBtn->setIcon(AnalysisImage(paused ? kPausedImage : kRunningImage));
+  if (!paused) {
+    pausedByLimit_ = false;
+    memoryBar_->hide();
+  }
+  if (ShellServices* shell = MainWindowServices()) shell->ShowPaused(paused);
 }
 
 void TZVDataAnalystForm::Timer1Timer() {
@@ -152,6 +197,10 @@ void TZVDataAnalystForm::OpenDataFile(const std::string& path) {
   }
   if (status != PS_SUCCESS) {
     ShowMessage(MessageKind::Error, "ERRRO", "Fail to open data file!");
+    return;
+  }
+  if (!MayLoadFileOfSize(reader->FileSize())) {
+    if (frame_ != nullptr) QTimer::singleShot(0, frame_.data(), &QWidget::close);  // nothing to show
     return;
   }
   fileReader_ = std::move(reader);

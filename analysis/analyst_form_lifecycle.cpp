@@ -9,6 +9,7 @@
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
+#include "analysis/unsaved_packets_query.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "widgets/hex_editor.h"
 #include "widgets/shell_services.h"
@@ -44,7 +45,25 @@ void TZVDataAnalystForm::GiveBackListedPackets() {
   shell->RefreshMemoryText();
 }
 
+bool TZVDataAnalystForm::ConfirmCloseWithUnsavedPackets() {
+  if (!unsavedCapture_ || model_->Packets().empty()) return true;
+  switch (AskAboutUnsavedPackets(this, model_->Packets().size())) {
+    case UnsavedPacketsAnswer::Save:
+      return SaveCapture();
+    case UnsavedPacketsAnswer::Discard:
+      unsavedCapture_ = false;  // asked once: the program's exit does not ask again
+      return true;
+    case UnsavedPacketsAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
 void TZVDataAnalystForm::closeEvent(QCloseEvent* event) {
+  if (!ConfirmCloseWithUnsavedPackets()) {
+    event->ignore();
+    return;
+  }
   ClearPacketView();
   StoreWindowSettings();
   event->accept();

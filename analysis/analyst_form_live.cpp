@@ -21,6 +21,7 @@ bool TZVDataAnalystForm::StartLiveCapture() {
   ZV_CAPTURE_INSTANCE* instance = nullptr;
   if (PsRegisterPacketListener(&request, this, &instance) != PS_SUCCESS || instance == nullptr) return false;
   captureInstance_ = instance;
+  capturedLive_ = true;
   PauseBtn->setEnabled(true);
   SetPaused(false);
   Timer1Timer();

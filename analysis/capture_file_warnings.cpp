@@ -22,6 +22,7 @@ std::string SkippedPacketsText(const CaptureReadReport& report) {
             std::to_string(report.skippedLinkTypeValue) + " cannot be read as Ethernet and were skipped.\n";
   }
   AddLine(text, report.skippedShortLinkHeader, "frames without a usable link header were skipped.");
+  AddLine(text, report.skippedUnknownInterface, "packets of an interface the file does not describe were skipped.");
   if (report.stoppedEarly) text += "Reading stopped early: " + report.stopReason + "\n";
   return text;
 }

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "engine/files/capture_file_saving.h"
+
 namespace {
 
 // "htm" for "Html Files(*.htm) (*.htm)": the one extension a filter's patterns name, or
@@ -32,7 +34,33 @@ class SuffixFollowingFileDialog : public QFileDialog {
   QString defaultSuffix_;
 };
 
+// A save dialog for captures: a name that names no capture format gets the chosen
+// filter's extension, so name and format never disagree.
+class CaptureSaveFileDialog : public QFileDialog {
+ public:
+  CaptureSaveFileDialog(QWidget* parent, const QString& title, const QString& filters)
+      : QFileDialog(parent, title, QString(), filters) {}
+
+  void accept() override {
+    setDefaultSuffix(QString());
+    const QStringList typed = selectedFiles();
+    if (!typed.isEmpty() && CaptureFileFormatOfName(typed.first().toStdString()) == CaptureFileFormat::Unknown) {
+      selectFile(typed.first() + "." + ExtensionOfFilter(selectedNameFilter()));
+    }
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace
+
+QString AskCaptureSavePath(QWidget* parent) {
+  CaptureSaveFileDialog dialog(parent, "Save", "pcapng (*.pcapng);;pcap (*.pcap);;Capture data file (*.zvd)");
+  dialog.setObjectName("SaveDataDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
 
 SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
                        const QString& defaultSuffix) {

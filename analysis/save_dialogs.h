@@ -15,3 +15,9 @@ struct SaveChoice {
 // extension takes the chosen filter's extension, or defaultSuffix for a filter of any file.
 SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
                        const QString& defaultSuffix);
+
+// The name to save a capture under: filters pcapng, pcap and capture data file (.zvd).
+// The extension typed decides the format when it names one (.pcapng, .pcap, .cap, .zvd);
+// any other name gets the chosen filter's extension added, so the name always says the
+// format it is written in. Empty when the user cancelled.
+QString AskCaptureSavePath(QWidget* parent);

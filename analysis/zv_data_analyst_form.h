@@ -34,6 +34,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataStringGrid;
+class TMemoryLimitBar;
 class TStatisticsPages;
 class THexEditor;
 
@@ -59,6 +60,9 @@ class TZVDataAnalystForm : public QWidget {
   // ones. Failures to open are shown ("ERRRO") and leave the window empty.
   void OpenDataFile(const std::string& path);
   bool IsLoading() const { return loading_; }
+  // The window's title: "Protocol Packet Analyst - subject" (the file, or the adapters);
+  // the caption alone for an empty subject.
+  void SetSubject(const QString& subject);
 
   // The capture thread's callback: takes a reference and queues the packet.
   int OnCapturedPacket(ZV_CATPURE_DATA_PACKET* packet);
@@ -69,6 +73,11 @@ class TZVDataAnalystForm : public QWidget {
   bool ProcessPacket(ZV_CATPURE_DATA_PACKET* packet);
 
   bool IsPaused() const { return paused_; }
+  // Before the window closes, or the program exits: when it lists captured packets that
+  // were never saved, asks whether to save them. False when the user cancelled (or the
+  // save failed): the window stays.
+  bool ConfirmCloseWithUnsavedPackets();
+  bool HasUnsavedPackets() const { return unsavedCapture_; }
   const PacketListModel& Packets() const { return *model_; }
   qsizetype SelectedPacket() const { return selectedPacket_; }
   ViewMode CurrentViewMode() const { return viewMode_; }
@@ -112,6 +121,8 @@ class TZVDataAnalystForm : public QWidget {
   void TreeDecreaseFontClick();
   void Search1Click();
   void SearchNext1Click();
+  // The memory limit bar's button: the memory dialog; a limit no longer reached resumes.
+  void MemoryLimitButtonClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -124,6 +135,11 @@ class TZVDataAnalystForm : public QWidget {
   QToolButton* AddToolButton(const char* name, const QString& hint, int image);
   void ApplyViewMode(ViewMode mode);
   void SetPaused(bool paused);
+  // Before a file is read: true when it may be loaded (the limit raised if the user chose so).
+  bool MayLoadFileOfSize(uint64_t bytes);
+  void ShowMemoryLimitBar();
+  // Save: true when the packets were written.
+  bool SaveCapture();
   ZV_CATPURE_DATA_PACKET* TakeNextPacket();
   void ProcessSlice(ZV_CATPURE_DATA_PACKET* first);
   bool IsRowInView(qsizetype row) const;
@@ -181,6 +197,11 @@ class TZVDataAnalystForm : public QWidget {
   ZV_CAPTURE_INSTANCE* captureInstance_ = nullptr;
   QPointer<QMdiSubWindow> frame_;
   bool paused_ = false;
+  bool pausedByLimit_ = false;   // paused by the memory limit, not by the user
+  uint64_t unlistedPackets_ = 0;  // kept packets not listed while paused
+  TMemoryLimitBar* memoryBar_ = nullptr;
+  bool capturedLive_ = false;    // the window has captured live
+  bool unsavedCapture_ = false;  // it lists captured packets not saved since
   bool pendingSizes_ = false;
   uint64_t keptBytes_ = 0;  // bytes of the listed packets counted against the memory limit
   bool loading_ = false;

@@ -1,5 +1,6 @@
 // Program start: the application, the message boxes for the engine's messages, and the
-// main window, which runs start-up and shut-down.
+// main window, which runs start-up and shut-down; `zelvoran FILE...` opens the capture
+// files given, each in its own analysis window.
 #include <QApplication>
 
 #include "app/message_box_hook.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     TZelvoranMainForm mainForm;
     if (mainForm.StartedUp()) {
       mainForm.show();
+      for (const QString& file : QApplication::arguments().mid(1)) mainForm.OpenCaptureFile(file);  // zelvoran FILE...
       result = QApplication::exec();
     }
   }

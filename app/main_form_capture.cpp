@@ -1,6 +1,7 @@
 // The main window and the capture engine: the driver, the adapters and their selection,
 // and live capture through analysis windows.
 #include <QAction>
+#include <QStringList>
 #include <QToolButton>
 
 #include "analysis/zv_data_analyst_form.h"
@@ -9,6 +10,7 @@
 #include "engine/capture/adapter_enumeration.h"
 #include "engine/capture/capture_control.h"
 #include "engine/capture/driver_connection.h"
+#include "engine/capture/open_adapters.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/status.h"
 #include "engine/startup/engine_startup.h"
@@ -48,6 +50,13 @@ void TZelvoranMainForm::CaptureSelectAdapterClick() {
   }
 }
 
+// The device names of the open adapters, for the capture window's title.
+QString TZelvoranMainForm::OpenAdapterNames() {
+  QStringList names;
+  for (const ZV_ADAPTER_OPEN_BLOCK* adapter : OpenAdapters()) names << QString::fromStdString(adapter->DeviceName);
+  return names.join(", ");
+}
+
 void TZelvoranMainForm::CaptureStartClick() {
   if (capturing_) {
     ShowMessage(MessageKind::Error, "Error", "Network data capturing have already begun!");
@@ -55,6 +64,7 @@ void TZelvoranMainForm::CaptureStartClick() {
   }
   TZVDataAnalystForm* window = NewAnalysisWindow();
   captureWindow_ = window;
+  window->SetSubject(OpenAdapterNames());
   window->StartLiveCapture();
   capturing_ = true;
   CaptureMenuClick();

@@ -17,14 +17,16 @@
 #include "widgets/help_links.h"
 
 void TZelvoranMainForm::Open1Click() {
-  QFileDialog OpenDataDialog(this, "Open", QString(), "*.zvd (*.zvd);;All Files(*.*) (*)");
+  // Every kind the readers know first; the kind is told by the file's bytes, so a name
+  // typed without extension is opened as typed.
+  QFileDialog OpenDataDialog(this, "Open", QString(),
+                             "All capture files (*.zvd *.pcap *.pcapng *.cap);;pcapng (*.pcapng);;pcap (*.pcap *.cap);;"
+                             "Capture data file (*.zvd);;All Files(*.*) (*)");
   OpenDataDialog.setObjectName("OpenDataDialog");
   OpenDataDialog.setFileMode(QFileDialog::ExistingFile);
   OpenDataDialog.setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDataDialog.setDefaultSuffix("zvd");
   if (OpenDataDialog.exec() != QDialog::Accepted || OpenDataDialog.selectedFiles().isEmpty()) return;
-  TZVDataAnalystForm* window = NewAnalysisWindow();
-  window->OpenDataFile(OpenDataDialog.selectedFiles().first().toStdString());
+  OpenCaptureFile(OpenDataDialog.selectedFiles().first());
 }
 
 void TZelvoranMainForm::MemorySettingBtnClick() {

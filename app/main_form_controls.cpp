@@ -62,6 +62,7 @@ void TZelvoranMainForm::CreateMenus() {
   about->addSeparator();
   AddMenuItem(about, "HomePage1", "Home Page ...", kNoImage, &TZelvoranMainForm::HomePage1Click);
   AddMenuItem(about, "About2", "About", kNoImage, &TZelvoranMainForm::About2Click);
+  CreateWindowMenus(file);
 }
 
 QToolButton* TZelvoranMainForm::AddToolButton(const char* name, QAction* item, const QString& caption, int image) {

@@ -33,6 +33,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
   packetCountPanel_ = addPanel("PacketCountPanel", "Total Packets", 70);
   droppedFramesPanel_ = addPanel("DroppedFramesPanel", "Frames lost by the live capture", 0);
   droppedFramesPanel_->hide();
+  pausedPanel_ = addPanel("PausedPanel", "Paused analysis window", 50);
   addGlyph("ComputerNameGlyph", "Computer name", QStyle::SP_ComputerIcon);
   QLabel* computerName = addPanel("ComputerNamePanel", "Computer name", 0);
   computerName->setText(QString::fromStdString(zv::platform::ComputerName()));
@@ -74,6 +75,7 @@ void TMainStatusBar::setDroppedFramesText(const QString& text) {
   droppedFramesPanel_->setText(text);
   droppedFramesPanel_->setVisible(!text.isEmpty());
 }
+void TMainStatusBar::setPausedText(const QString& text) { pausedPanel_->setText(text); }
 
 void TMainStatusBar::showTime() {
   dateTimePanel_->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));

@@ -1,6 +1,6 @@
 // The main window's status bar: the automatic hint area, the memory limit button, the
-// memory use, the packet count of the analysis window, the frames a live capture lost
-// (shown only once any were lost), the computer name and the clock.
+// memory use, the packet count of the analysis window and whether it is paused, the frames
+// a live capture lost (shown only once any were lost), the computer name and the clock.
 #pragma once
 
 #include <QStatusBar>
@@ -20,6 +20,8 @@ class TMainStatusBar : public QStatusBar {
   void setPacketCountText(const QString& text);
   // Shows the text in the dropped-frames panel; an empty text hides the panel.
   void setDroppedFramesText(const QString& text);
+  // "paused" while the analysis window feeding the status bar is paused, else empty.
+  void setPausedText(const QString& text);
 
  private:
   QLabel* addPanel(const char* name, const QString& hint, int width);
@@ -30,6 +32,7 @@ class TMainStatusBar : public QStatusBar {
   QLabel* memoryPanel_;
   QLabel* packetCountPanel_;
   QLabel* droppedFramesPanel_;
+  QLabel* pausedPanel_;
   QLabel* dateTimePanel_;
   QTimer* clock_;
 };

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "analysis/zv_data_analyst_form.h"
 #include "app/main_status_bar.h"
@@ -99,6 +100,15 @@ void TZelvoranMainForm::ShowDroppedFrames(const CaptureDropCounts& drops) {
   statusBar_->setDroppedFramesText(text);
 }
 
+void TZelvoranMainForm::ShowPaused(bool paused) { statusBar_->setPausedText(paused ? "paused" : QString()); }
+
+void TZelvoranMainForm::SetMemoryLimit(uint64_t bytes) {
+  const uint64_t largest = uint64_t{kLargestMemoryLimitKiB} * 1024;
+  memory_.Limit = static_cast<DWORD>(std::clamp<uint64_t>(bytes, kSmallestMemoryLimit, largest));
+  PsWriteMaxMemoryUsage(memory_.Limit);
+  RefreshMemoryText();
+}
+
 void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
   if (window != captureWindow_) return;
   captureWindow_ = nullptr;
@@ -109,14 +119,6 @@ void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
 void TZelvoranMainForm::PktTimerTimer() {
   DispatchQueuedConnectionPackets();
   RefreshMemoryText();
-}
-
-TZVDataAnalystForm* TZelvoranMainForm::NewAnalysisWindow() {
-  auto* window = new TZVDataAnalystForm;
-  QMdiSubWindow* child = mdiArea_->addSubWindow(window);
-  child->setAttribute(Qt::WA_DeleteOnClose);
-  window->ApplyWindowSettings(child);
-  return window;
 }
 
 void TZelvoranMainForm::ApplyWindowPlacement() {
@@ -147,6 +149,13 @@ void TZelvoranMainForm::StoreWindowPlacement() {
 }
 
 void TZelvoranMainForm::closeEvent(QCloseEvent* event) {
+  for (QMdiSubWindow* child : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+    auto* window = qobject_cast<TZVDataAnalystForm*>(child->widget());
+    if (window != nullptr && !window->ConfirmCloseWithUnsavedPackets()) {
+      event->ignore();
+      return;
+    }
+  }
   StoreWindowPlacement();
   if (capturing_ && captureWindow_) {
     captureWindow_->StoreWindowSettings();

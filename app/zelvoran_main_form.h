@@ -38,6 +38,9 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   bool StartedUp() const { return startedUp_; }
 
   QMdiArea* mdiArea() const { return mdiArea_; }
+  // A capture file in a new analysis window, which comes to the front; remembered in
+  // File > Open Recent. The command line's files are opened this way.
+  void OpenCaptureFile(const QString& path);
   bool Capturing() const { return capturing_; }
   TZVDataAnalystForm* CaptureWindow() const { return captureWindow_; }
   // The packet generator window while it is open (at most one exists).
@@ -66,6 +69,9 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void RefreshMemoryText() override;
   void ShowPacketCount(int count) override;
   void ShowDroppedFrames(const CaptureDropCounts& drops) override;
+  void ShowPaused(bool paused) override;
+  void EditMemoryLimit() override { MemorySettingBtnClick(); }
+  void SetMemoryLimit(uint64_t bytes) override;
   void CaptureWindowDestroyed(TZVDataAnalystForm* window) override;
 
  public slots:
@@ -89,6 +95,8 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void PktTimerTimer();
   void ApplyWindowPlacement();
   void ConnectionItemClick();
+  void OpenRecentMenuShow();
+  void WindowMenuShow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -104,6 +112,8 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void StopEngineCapture();
   void CreateMenus();
   void CreateCoolBar();
+  void CreateWindowMenus(QMenu* file);
+  static QString OpenAdapterNames();
   QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int image,
                        void (TZelvoranMainForm::*handler)());
   QToolButton* AddToolButton(const char* name, QAction* item, const QString& caption, int image);
@@ -115,6 +125,8 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void DispatchQueuedConnectionPackets();
 
   QMdiArea* mdiArea_ = nullptr;
+  QMenu* OpenRecentMenu = nullptr;
+  QMenu* WindowMenu = nullptr;
   TMainStatusBar* statusBar_ = nullptr;
   QComboBox* OptListComboBox = nullptr;
   QMenu* CaptureMenu = nullptr;

@@ -49,6 +49,7 @@ int ReportInputProblems(const std::string& path, const CaptureReadReport& report
                  report.skippedLinkTypeValue);
   }
   Warn(path, report.skippedShortLinkHeader, "frames without a usable link header were skipped");
+  Warn(path, report.skippedUnknownInterface, "packets of an interface the file does not describe were skipped");
   if (!report.stoppedEarly) return kExitOk;
   std::fprintf(stderr, "zvcli: %s: reading stopped early: %s\n", path.c_str(), report.stopReason.c_str());
   return kExitBadFile;

@@ -1,8 +1,9 @@
 // zvcli capture -i DEVICE [-c COUNT] [-w FILE]: captures on one adapter and prints a
 // packet list line for every frame as it arrives (ID from 1, time, source, destination,
 // protocol, length, summary), until COUNT frames, Ctrl-C, or the adapter disappears.
-// With -w the frames are also written to FILE: pcap for a ".pcap" name, else a capture
-// data file; the file appears whole when the capture ends.
+// With -w the frames are also written to FILE, in the format its extension names (.pcapng,
+// .pcap or .cap, .zvd; any other name is refused); the file appears whole when the
+// capture ends.
 #include <poll.h>
 
 #include <cerrno>
@@ -164,7 +165,7 @@ int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
     return kExitWriteFailed;
   }
   if (uint64_t left = writer.Report().skippedNotEthernet + writer.Report().skippedTooLong; left != 0) {
-    std::fprintf(stderr, "zvcli: warning: %llu packets cannot be stored in a pcap file and were left out\n",
+    std::fprintf(stderr, "zvcli: warning: %llu packets cannot be stored in a pcap or pcapng file and were left out\n",
                  static_cast<unsigned long long>(left));
   }
   return kExitOk;
@@ -173,6 +174,10 @@ int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
 int Capture(const CaptureOptions& options) {
   CaptureFileWriter writer;
   bool writing = !options.outputPath.empty();
+  if (writing && CaptureFileFormatOfName(options.outputPath) == CaptureFileFormat::Unknown) {
+    std::fprintf(stderr, "zvcli: %s\n", UnknownFormatMessage(options.outputPath).c_str());
+    return kExitUsage;
+  }
   if (writing && writer.Open(options.outputPath) != PS_SUCCESS) {
     std::fprintf(stderr, "zvcli: cannot create \"%s\": %s\n", options.outputPath.c_str(), LastWriteFailure());
     return kExitWriteFailed;
@@ -188,7 +193,8 @@ int Capture(const CaptureOptions& options) {
   }
   CaptureDropCounts drops = OpenAdapterDropCounts();  // before stopping closes the adapters
   PsStopCapture();
-  std::fprintf(stderr, "%llu packets captured\n", static_cast<unsigned long long>(printed));
+  std::fprintf(stderr, "%llu %s captured\n", static_cast<unsigned long long>(printed),
+               printed == 1 ? "packet" : "packets");
   ReportDrops(drops);
   int written = writing ? FinishOutput(writer, options.outputPath) : kExitOk;
   if (end == CaptureEnd::AdapterGone) {

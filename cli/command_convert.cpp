@@ -1,7 +1,8 @@
 // zvcli convert IN OUT: copies the packets of a capture data file, pcap or pcapng file
-// (told apart by their first bytes) into OUT: a pcap file when OUT ends in ".pcap", else a
-// capture data file. OUT is written to a temporary file and renamed into place, and only
-// when IN was read to its end; an OUT that is IN itself is refused.
+// (told apart by their first bytes) into OUT, in the format OUT's extension names
+// (.pcapng, .pcap or .cap, .zvd); any other name is refused before anything is read.
+// OUT is written to a temporary file and renamed into place, and only when IN was read to
+// its end; an OUT that is IN itself is refused.
 #include <cstdio>
 #include <string>
 
@@ -10,18 +11,15 @@
 #include "cli/exit_codes.h"
 #include "cli/output_file.h"
 #include "cli/progress_line.h"
-#include "engine/files/capture_data_file.h"
 #include "engine/files/capture_file_saving.h"
-#include "engine/files/pcap_file_writer.h"
 
 namespace {
 
 // Streams every packet into the writer and puts the file in place when the input was read
 // to its end. kExitOk, kExitWriteFailed after printing why, or kExitBadFile (the input
 // stopped early: the output is left as it was; ReportInputProblems says why).
-template <typename Writer>
-int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& input, const std::string& output,
-                uint64_t* count) {
+int CopyPackets(CaptureFileReader& reader, CaptureFileWriter& writer, const std::string& input,
+                const std::string& output, uint64_t* count) {
   int status = writer.Open(output);
   if (status != PS_SUCCESS) {
     ReportCannotCreate(output);
@@ -47,7 +45,7 @@ int CopyPackets(CaptureFileReader& reader, Writer& writer, const std::string& in
 
 void WarnAboutLeftOut(const std::string& output, const PcapWriteReport& report) {
   if (report.skippedNotEthernet != 0) {
-    std::fprintf(stderr, "zvcli: %s: warning: %llu connection-monitor packets cannot be written to pcap and were left out\n",
+    std::fprintf(stderr, "zvcli: %s: warning: %llu connection-monitor packets cannot be written to pcap or pcapng and were left out\n",
                  output.c_str(), static_cast<unsigned long long>(report.skippedNotEthernet));
   }
   if (report.skippedTooLong != 0) {
@@ -65,22 +63,22 @@ int RunConvertCommand(const Arguments& arguments) {
   }
   const std::string& input = arguments[0];
   const std::string& output = arguments[1];
+  const CaptureFileFormat format = CaptureFileFormatOfName(output);
+  if (format == CaptureFileFormat::Unknown) {
+    std::fprintf(stderr, "zvcli: %s\n", UnknownFormatMessage(output).c_str());
+    return kExitUsage;
+  }
   if (RefuseOutputThatIsInput(input, output)) return kExitUsage;
   std::unique_ptr<CaptureFileReader> reader;
   int exitCode = OpenInputCapture(input, &reader);
   if (exitCode != kExitOk) return exitCode;
 
   uint64_t count = 0;
-  if (IsPcapFileName(output)) {
-    PcapFileWriter writer;
-    exitCode = CopyPackets(*reader, writer, input, output, &count);
-    WarnAboutLeftOut(output, writer.Report());
-  } else {
-    CaptureDataWriter writer;
-    exitCode = CopyPackets(*reader, writer, input, output, &count);
-    if (exitCode == kExitOk && count == 0) {
-      std::fprintf(stderr, "zvcli: %s: no packets to write; no file was created\n", output.c_str());
-    }
+  CaptureFileWriter writer;
+  exitCode = CopyPackets(*reader, writer, input, output, &count);
+  WarnAboutLeftOut(output, writer.Report());
+  if (exitCode == kExitOk && count == 0 && format == CaptureFileFormat::DataFile) {
+    std::fprintf(stderr, "zvcli: %s: no packets to write; no file was created\n", output.c_str());
   }
   int readCode = ReportInputProblems(input, reader->Report());
   return exitCode != kExitOk ? exitCode : readCode;

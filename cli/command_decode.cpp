@@ -1,7 +1,7 @@
-// zvcli decode FILE [-p N]: for every packet (or only packet N, counted from 0) the block
-// the text export writes: header lines, field tree and hex dump. Packets that cannot be
-// summarised are left out, as in the export. Control characters from the frames are shown
-// as ".".
+// zvcli decode FILE [-p N]: for every packet (or only packet N, numbered from 1 as `list`
+// shows it) the block the text export writes: header lines, field tree and hex dump, with
+// the same number as in `list`. A packet that cannot be summarised is there too, with
+// "Unknown" texts. Lines end in LF; control characters from the frames are shown as ".".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +44,16 @@ bool ParseOptions(const Arguments& arguments, DecodeOptions* options) {
   return !options->path.empty();
 }
 
+// Names the numbers that exist; count is the number of packets the file holds.
+void ReportPacketOutOfRange(const std::string& path, long long asked, long long count) {
+  if (count == 0) {
+    std::fprintf(stderr, "zvcli: %s: there is no packet %lld: the file holds no packets\n", path.c_str(), asked);
+  } else {
+    std::fprintf(stderr, "zvcli: %s: there is no packet %lld: packets are numbered 1 to %lld\n", path.c_str(),
+                 asked, count);
+  }
+}
+
 }  // namespace
 
 int RunDecodeCommand(const Arguments& arguments) {
@@ -62,17 +72,13 @@ int RunDecodeCommand(const Arguments& arguments) {
   for (ZV_CATPURE_DATA_PACKET* packet = reader->Next(); packet != nullptr; packet = reader->Next()) {
     progress.Update(static_cast<uint64_t>(number), *reader);
     if (!profile.Keeps(packet)) continue;
-    long long current = number++;
+    long long current = ++number;
     if (options.only != kAllPackets && current != options.only) continue;
     found = true;
     block.clear();
-    if (AppendPacketTextBlock(block, static_cast<int>(current), packet)) {
-      ReplaceControlBytesKeepingLineEnds(block);
-      out.Write(block);
-    } else if (options.only != kAllPackets) {
-      std::fprintf(stderr, "zvcli: %s: packet %lld cannot be decoded\n", options.path.c_str(), current);
-      exitCode = kExitFailure;
-    }
+    AppendPacketTextBlock(block, static_cast<int>(current), packet);
+    ReplaceControlBytesWithLfLineEnds(block);
+    out.Write(block);
     if (options.only != kAllPackets) break;
   }
   if (!out.Finish()) {
@@ -81,8 +87,8 @@ int RunDecodeCommand(const Arguments& arguments) {
   }
   int readCode = ReportInputProblems(options.path, reader->Report());
   if (options.only != kAllPackets && !found) {
-    std::fprintf(stderr, "zvcli: %s: there is no packet %lld\n", options.path.c_str(), options.only);
+    ReportPacketOutOfRange(options.path, options.only, number);
     return readCode != kExitOk ? readCode : kExitFailure;
   }
-  return exitCode != kExitOk ? exitCode : readCode;
+  return readCode;
 }

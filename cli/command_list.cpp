@@ -1,7 +1,7 @@
 // zvcli list FILE [--csv]: one line per packet with the packet list's columns (ID from 1,
 // Source Address, Destination Address, Length, Summary, Protocol, Time, Adapter Name),
-// aligned for a terminal or as CSV. A packet without a summary shows "Unknown", as in
-// the packet list. Control characters in the texts are shown as ".".
+// aligned for a terminal or as CSV, lines ending in LF. A packet without a summary shows
+// "Unknown", as in the packet list. Control characters in the texts are shown as ".".
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +35,7 @@ constexpr Column kColumns[] = {
     {"Time", 23, false},    {"Adapter Name", 0, false},
 };
 constexpr size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
-constexpr char kCsvHeader[] = "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name\r\n";
+constexpr char kCsvHeader[] = "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name\n";
 constexpr std::string_view kUnknown = "Unknown";
 
 struct Row {
@@ -86,7 +86,7 @@ void AppendCsv(std::string& line, const Row& row) {
     if (number) line += row.cells[i];
     else AppendQuotedCsvText(line, row.cells[i]);
   }
-  line += "\r\n";
+  line += '\n';
 }
 
 struct ListOptions {

@@ -1,6 +1,6 @@
 // zvcli stats FILE: the traffic statistics an analysis window shows for the file, as
-// text tables. Every packet the capture-time pass keeps is counted from what the
-// decoders reported. A file is not a live capture, so the "General" and "Size
+// text tables, after a count of every frame (those no decoder could take included).
+// Every packet the capture-time pass keeps is counted from what the decoders reported. A file is not a live capture, so the "General" and "Size
 // Distribution" counts (directions, frame sizes, rates) stay empty and are not printed.
 #include <cstdio>
 #include <cstring>
@@ -39,17 +39,24 @@ int RunStatsCommand(const Arguments& arguments) {
   TRAFFIC_STATISTICS statistics;
   PsBuildProtocolStatistics(statistics.Protocols);
   ProgressLine progress("counting " + options.path, true);
-  uint64_t counted = 0;
+  FrameTotals totals;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
     PACKET_ANALYST_CONTEXT context;
     if (!input.profile.KeepsAnalyzed(packet, &context)) continue;
     CountPacket(statistics, context, nullptr);
-    progress.Update(++counted, *reader);
+    const DWORD length = packet->Header.CapturedLength;
+    ++totals.frames;
+    totals.bytes += length;
+    if (context.PathProtocols.empty()) {
+      ++totals.undecodedFrames;
+      totals.undecodedBytes += length;
+    }
+    progress.Update(totals.frames, *reader);
   }
 
   StdoutBuffer out;
   bool first = true;
-  for (const TextTable& table : StatisticsTables(statistics)) {
+  for (const TextTable& table : StatisticsTables(totals, statistics)) {
     if (!first) out.Write("\n");
     first = false;
     out.Write(table.Format());

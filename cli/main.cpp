@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/option_check.h"
 
 namespace {
 
@@ -11,44 +12,67 @@ struct Command {
   const char* name;
   int (*run)(const Arguments&);
   const char* usage;
+  const OptionSpec* options;
+  bool readsCaptureFile;  // takes --profile; input of any capture file kind
 };
 
+constexpr OptionSpec kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {nullptr, false}};
+constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kProfileOptions[] = {{"--factory", true}, {nullptr, false}};
+constexpr OptionSpec kFollowOptions[] = {{"-c", true}, {nullptr, false}};
+
 constexpr Command kCommands[] = {
-    {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree"},
+    {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree",
+     nullptr, false},
     {"adapters", RunAdaptersCommand,
-     "adapters                  the network adapters: device name, medium, addresses, description"},
+     "adapters                  the network adapters: device name, medium, addresses, description", nullptr,
+     false},
     {"capture", RunCaptureCommand,
      "capture -i DEVICE [-c N] [-w FILE]\n"
      "                          capture on an adapter and print each packet as it arrives (ID,\n"
      "                            time, source, destination, protocol, length, summary);\n"
      "                            stops after N packets or on Ctrl-C; -w also writes them to\n"
-     "                            FILE (pcap for a .pcap name, else a .zvd capture data file)"},
+     "                            FILE, in the format its extension names (.pcapng, .pcap or .cap,\n"
+     "                            .zvd)",
+     kCaptureOptions, false},
     {"list", RunListCommand,
      "list FILE [--csv]         one line per packet: ID (from 1), addresses, length, summary,\n"
-     "                            protocol, time (UTC) and adapter; --csv for comma-separated values"},
+     "                            protocol, time (UTC) and adapter; --csv for comma-separated values",
+     kListOptions, true},
     {"decode", RunDecodeCommand,
      "decode FILE [-p N]        every packet's header lines, decoded fields and hex dump;\n"
-     "                            -p N: only packet N, counted from 0 as in the output (list ID - 1)"},
+     "                            -p N: only packet N, numbered from 1 as list shows it",
+     kDecodeOptions, true},
     {"export", RunExportCommand,
      "export FILE --text OUT    write the packets as a text export to OUT\n"
-     "  export FILE --csv OUT     write the packets as a CSV export to OUT"},
+     "  export FILE --csv OUT     write the packets as a CSV export to OUT (both files number the\n"
+     "                            packets from 0 and end their lines in CR LF, as the window's export)",
+     kExportOptions, true},
     {"stats", RunStatsCommand,
      "stats FILE                the traffic statistics of an analysis window: packets and bytes\n"
      "                            per protocol, per MAC and IP address and per pair of addresses;\n"
-     "                            a file is not a live capture, so no directions, sizes or rates"},
+     "                            a file is not a live capture, so no directions, sizes or rates",
+     kStatsOptions, true},
     {"convert", RunConvertCommand,
-     "convert IN OUT            copy the packets of IN into OUT: a pcap file when OUT ends in\n"
-     "                            .pcap, else a capture data file (.zvd)"},
+     "convert IN OUT            copy the packets of IN into OUT, in the format OUT's extension\n"
+     "                            names: .pcapng, .pcap or .cap, .zvd (capture data file)",
+     nullptr, false},
     {"connections", RunConnectionsCommand,
      "connections               the machine's connections: kind, local and remote endpoint, TCP\n"
-     "                            state, process id, owner, bytes sent and received"},
+     "                            state, process id, owner, bytes sent and received",
+     nullptr, false},
     {"follow", RunFollowCommand,
      "follow APP [-c N]         monitor the application APP (its path, or a name found in PATH)\n"
      "                            and print each packet of its connections as it arrives;\n"
-     "                            stops after N packets or on Ctrl-C"},
+     "                            stops after N packets or on Ctrl-C",
+     kFollowOptions, false},
     {"profile", RunProfileCommand,
      "profile FILE              a capture profile: colours, disabled protocols, address filters, rules\n"
-     "  profile --factory OUT     write the factory capture profile to OUT"},
+     "  profile --factory OUT     write the factory capture profile to OUT",
+     kProfileOptions, false},
 };
 
 void PrintUsage(FILE* out) {
@@ -59,9 +83,29 @@ void PrintUsage(FILE* out) {
   std::fprintf(out, "\nlist, decode, export and stats take --profile PROFILE: the capture profile's address\n"
                    "filters, rules and protocol switches decide which packets are kept, as in a capture;\n"
                    "the packets it discards are left out and the others numbered without them.\n");
-  std::fprintf(out, "\nOptions:\n  --help     this text\n  --version  the program version\n");
+  std::fprintf(out, "\nOptions:\n  --help     this text (zvcli COMMAND --help: that command's)\n"
+                   "  --version  the program version\n");
   std::fprintf(out, "\nExit codes:\n  0 success, 1 failure, 2 bad command line, 3 input file missing,\n"
                    "  4 input file unreadable or malformed, 5 output cannot be written, 6 no right to capture\n");
+}
+
+// zvcli COMMAND --help: the command's lines of the usage, on stdout.
+void PrintCommandHelp(const Command& command) {
+  std::printf("Usage: zvcli %s\n", command.usage);
+  if (command.readsCaptureFile) {
+    std::printf("\n  --profile PROFILE       keep only the packets the capture profile keeps, numbered\n"
+                "                            without the others\n"
+                "\nFILE may be a capture data file (.zvd), a pcap or a pcapng file.\n");
+  }
+}
+
+int RunCommand(const Command& command, const Arguments& arguments) {
+  if (AsksForHelp(arguments)) {
+    PrintCommandHelp(command);
+    return kExitOk;
+  }
+  if (!CheckOptions(command.name, arguments, command.options)) return kExitUsage;
+  return command.run(arguments);
 }
 
 }  // namespace
@@ -80,7 +124,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   for (const Command& command : kCommands) {
-    if (std::strcmp(argv[1], command.name) == 0) return command.run(Arguments(argv + 2, argv + argc));
+    if (std::strcmp(argv[1], command.name) == 0) return RunCommand(command, Arguments(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "zvcli: unknown command '%s' (see zvcli --help)\n", argv[1]);
   return kExitUsage;

@@ -15,14 +15,18 @@ inline void ReplaceControlBytes(char* text, size_t length) {
   }
 }
 
-// The same for a multi-line text whose own line ends ("\r\n") are kept.
-inline void ReplaceControlBytesKeepingLineEnds(std::string& text) {
+// The same for a multi-line text whose own line ends ("\r\n") become "\n", as text on
+// standard output ends its lines here.
+inline void ReplaceControlBytesWithLfLineEnds(std::string& text) {
+  size_t out = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      text[out++] = '\n';
       ++i;
-      continue;
+    } else {
+      text[out++] = IsControlByte(c) ? '.' : text[i];
     }
-    if (IsControlByte(c)) text[i] = '.';
   }
+  text.resize(out);
 }

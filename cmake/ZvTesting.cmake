@@ -14,6 +14,15 @@ if(ZV_BUILD_GUI)
 endif()
 set(ZV_GUI_LIBRARIES zvguitestsupport zvwidgets zvcharts zvanalysis zvoptions zvgenerator zvapp)
 
+# GCC 12's LeakSanitizer can crash in its own tracer at exit ("Tracer caught signal 11",
+# a bogus "DTLS" range) when decoder libraries with thread-local storage were loaded; it
+# depends on the memory layout, not on a leak. Without its __tls_get_addr interception
+# the leak check still runs.
+set(ZV_TEST_ENVIRONMENT "")
+if(ZV_SANITIZE)
+  set(ZV_TEST_ENVIRONMENT "ASAN_OPTIONS=intercept_tls_get_addr=0")
+endif()
+
 function(zv_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -27,5 +36,5 @@ function(zv_add_test target)
   endforeach()
   zv_use_header_set(${target} ${header_set})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${ZV_TEST_ENVIRONMENT}")
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed inputs of capture_file_fuzzer into fuzz/corpus/capture_file/:
 small well-formed files of every kind the readers take (capture data file, pcap in both
-byte orders and timestamp precisions, pcapng with named interfaces in both byte orders,
+byte orders and timestamp precisions, pcapng with named interfaces in both byte orders and
+pcapng with interfaces of different link types, resolutions and sections,
 Linux cooked captures). Plain Python; run: /usr/bin/python3 fuzz/make_capture_file_seeds.py
 """
 import os
@@ -65,6 +66,26 @@ def pcapng(endian):
     return out
 
 
+def mixed_pcapng():
+    """Interfaces of different link types, snapshot lengths and timestamp resolutions in a
+    little-endian section, every packet block kind, then a big-endian second section."""
+    out = block("<", 0x0A0D0D0A, struct.pack("<IHHq", 0x1A2B3C4D, 1, 0, -1))
+    interfaces = ((1, 262144, b"eth0", b"\x06"), (113, 65535, b"any", b"\x09"), (101, 1500, b"tun0", b"\x8a"))
+    for linktype, snaplen, name, resolution in interfaces:
+        options = option("<", 2, name) + option("<", 9, resolution) + option("<", 14, struct.pack("<q", 3600))
+        out += block("<", 1, struct.pack("<HHI", linktype, 0, snaplen) + options + option("<", 0, b""))
+    cooked = bytes.fromhex("00000001000602112233445500000800") + bytes.fromhex("4500001c") + bytes(24)
+    raw = bytes.fromhex("4500001c") + bytes(24)
+    for interface, frame in ((0, ETHERNET), (1, cooked), (2, raw)):
+        out += block("<", 6, struct.pack("<IIIII", interface, 0x5F5E1, 0x1000, len(frame), len(frame)) + frame)
+    out += block("<", 2, struct.pack("<HHIIII", 1, 0, 0x5F5E1, 0x2000, len(cooked), len(cooked)) + cooked)
+    out += block("<", 3, struct.pack("<I", len(ETHERNET)) + ETHERNET)
+    out += block(">", 0x0A0D0D0A, struct.pack(">IHHq", 0x1A2B3C4D, 1, 0, -1))
+    out += block(">", 1, struct.pack(">HHI", 1, 0, 96) + option(">", 2, b"eth1") + option(">", 0, b""))
+    out += block(">", 6, struct.pack(">IIIII", 0, 0x5F5E1, 0x3000, len(BPDU), len(BPDU)) + BPDU)
+    return out
+
+
 def main():
     os.makedirs(CORPUS, exist_ok=True)
     seeds = {
@@ -74,6 +95,7 @@ def main():
         "raw_ip.pcap": pcap("<", 0xA1B2C3D4, [(1, 2, bytes.fromhex("4500001c") + bytes(24))], linktype=101),
         "little.pcapng": pcapng("<"),
         "big.pcapng": pcapng(">"),
+        "mixed_interfaces.pcapng": mixed_pcapng(),
     }
     for name, content in seeds.items():
         with open(os.path.join(CORPUS, name), "wb") as out:

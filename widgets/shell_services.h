@@ -31,6 +31,13 @@ class ShellServices {
   virtual void ShowPacketCount(int count) = 0;
   // The frames lost so far by the live capture (shown once any were lost).
   virtual void ShowDroppedFrames(const CaptureDropCounts& drops) = 0;
+  // "paused" in the status bar while the window feeding it is paused.
+  virtual void ShowPaused(bool paused) = 0;
+  // The memory limit dialog, as the status bar's button opens it.
+  virtual void EditMemoryLimit() = 0;
+  // A new limit, stored in the settings and shown (raised to the smallest limit, cut to
+  // the largest the dialog offers).
+  virtual void SetMemoryLimit(uint64_t bytes) = 0;
   // A live capture window is being destroyed: capture has ended.
   virtual void CaptureWindowDestroyed(TZVDataAnalystForm* window) = 0;
 

@@ -8,6 +8,7 @@
 #include "engine/export/hex_dump.h"
 #include "engine/export/html_list_table.h"
 #include "engine/export/html_text.h"
+#include "engine/export/packet_export.h"
 #include "engine/packets/packet_time_text.h"
 #include "sdk/text_copy.h"
 
@@ -70,7 +71,7 @@ void AppendHtmlPacketTableStart(std::string& html, const int (&listColumnWidths)
 
 bool AppendHtmlPacketRow(std::string& html, int number, ZV_CATPURE_DATA_PACKET* packet, bool details) {
   ZV_PACKET_SUMMARY summary;
-  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  const bool summarised = SummariseOrUnknown(packet, summary);
   char time[kPacketTimeTextSize];
   FormatPacketTime(packet->Header.TimeStamp, time);
   html += "<tr>";
@@ -83,7 +84,7 @@ bool AppendHtmlPacketRow(std::string& html, int number, ZV_CATPURE_DATA_PACKET* 
   AppendCell(html, number, time);
   html += "</tr>\r\n";
   if (details) AppendDetailRow(html, number, packet);
-  return true;
+  return summarised;
 }
 
 void AppendHtmlPacketTableEnd(std::string& html) { html += "</TABLE>\r\n"; }

@@ -48,6 +48,14 @@ int ExportPackets(const std::string& path, const PacketList& packets, PacketExpo
 
 }  // namespace
 
+bool SummariseOrUnknown(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_SUMMARY& summary) {
+  if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) return true;
+  for (char* text : {summary.Source, summary.Destination, summary.Summary, summary.Protocol}) {
+    CopyTextField(text, ZV_SUMMARY_TEXT, "Unknown");
+  }
+  return false;
+}
+
 void AppendQuotedCsvText(std::string& text, std::string_view value) {
   text += '"';
   for (char c : value) {
@@ -62,7 +70,7 @@ namespace {
 // The text block with the given bytes as "Length" and hex dump.
 bool AppendTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet, const BYTE* dump, DWORD dumpLength) {
   ZV_PACKET_SUMMARY summary;
-  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  const bool summarised = SummariseOrUnknown(packet, summary);
   text += "========================= Packet ";
   AppendNumber(text, number);
   text += " =========================\r\n";
@@ -77,7 +85,7 @@ bool AppendTextBlock(std::string& text, int number, ZV_CATPURE_DATA_PACKET* pack
   if (PsGetPacketFieldTree(packet, &tree) == PS_SUCCESS) AppendFieldTree(text, tree);
   if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
   AppendHexDump(text, dump, dumpLength, true);
-  return true;
+  return summarised;
 }
 
 }  // namespace
@@ -92,7 +100,7 @@ bool AppendConnectionPacketTextBlock(std::string& text, int number, CAPTURE_CONN
 
 bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* packet) {
   ZV_PACKET_SUMMARY summary;
-  if (PsGetPacketSummary(packet, &summary) != PS_SUCCESS) return false;
+  const bool summarised = SummariseOrUnknown(packet, summary);
   char time[kPacketTimeTextSize];
   FormatPacketTime(packet->Header.TimeStamp, time);
   AppendNumber(text, number);
@@ -109,7 +117,7 @@ bool AppendPacketCsvLine(std::string& text, int number, ZV_CATPURE_DATA_PACKET* 
   text += ',';
   AppendQuotedCsvText(text, time);
   text += "\r\n";
-  return true;
+  return summarised;
 }
 
 int PacketExportWriter::Open(const std::string& path, PacketExportFormat format) {

@@ -10,6 +10,7 @@
 #include "engine/files/capture_data_format.h"
 #include "engine/files/capture_data_reader.h"
 #include "engine/files/pcap_file_reader.h"
+#include "engine/files/pcapng_file_reader.h"
 
 namespace {
 
@@ -101,10 +102,14 @@ int OpenCaptureFile(const std::string& path, std::unique_ptr<CaptureFileReader>*
     auto dataFile = std::make_unique<CaptureDataReader>();
     status = dataFile->Open(path);
     opened = std::move(dataFile);
-  } else if (kind == CaptureFileKind::Pcap || kind == CaptureFileKind::Pcapng) {
+  } else if (kind == CaptureFileKind::Pcap) {
     auto pcap = std::make_unique<PcapFileReader>();
-    status = pcap->Open(path, kind == CaptureFileKind::Pcapng);
+    status = pcap->Open(path);
     opened = std::move(pcap);
+  } else if (kind == CaptureFileKind::Pcapng) {
+    auto pcapng = std::make_unique<PcapngFileReader>();
+    status = pcapng->Open(path);
+    opened = std::move(pcapng);
   }
   if (status == PS_SUCCESS) {
     *reader = std::move(opened);

@@ -22,6 +22,16 @@ int DecideOnDecodedPacket(PROTOCOL_HANDLE root, void* rootContext, PACKET_ANALYS
   return status;
 }
 
+// A frame its root decoder cannot take (too short for any header, say) is still a frame of
+// the capture: the rule tree judges it by its bytes and an empty protocol path, and when
+// kept it is unknown (no colour, no summary), so that every frame keeps its number.
+int KeepUndecodable(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT& context, int status) {
+  if (MatchRuleTree(packet, &context) == PS_PACKET_DROPPED) return PS_PACKET_DROPPED;
+  packet->Color = 0;
+  packet->FillCounter = 0;
+  return status;
+}
+
 }  // namespace
 
 int PsClassifyPacket(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* context, bool wantSummary,
@@ -31,9 +41,9 @@ int PsClassifyPacket(ZV_CATPURE_DATA_PACKET* packet, PACKET_ANALYST_CONTEXT* con
   ScratchAnalysis scratch;
   PACKET_ANALYST_CONTEXT& analysis = context != nullptr ? *context : scratch.Record();
   void* rootContext = nullptr;
-  if (PsAnalyzePacket(root, nullptr, nullptr, packet, &rootContext, &analysis) != PS_SUCCESS) {
-    return PS_PACKET_DROPPED;
-  }
+  int analysed = PsAnalyzePacket(root, nullptr, nullptr, packet, &rootContext, &analysis);
+  if (analysed == PS_PACKET_DROPPED) return PS_PACKET_DROPPED;  // a decoder's address table
+  if (analysed != PS_SUCCESS) return KeepUndecodable(packet, analysis, analysed);
   if (summary != nullptr) ClearSummary(*summary, wantSummary);
   int result = DecideOnDecodedPacket(root, rootContext, analysis, wantSummary ? summary : nullptr);
   root->FreeContextHandler(rootContext);

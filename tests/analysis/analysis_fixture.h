@@ -24,12 +24,22 @@ class FakeShell : public ShellServices {
   void RefreshMemoryText() override { ++memoryRefreshes; }
   void ShowPacketCount(int count) override { shownPacketCount = count; }
   void ShowDroppedFrames(const CaptureDropCounts& drops) override { shownDrops.push_back(drops); }
+  void ShowPaused(bool paused) override { shownPaused = paused; }
+  // The memory dialog, answered with limitFromDialog when it is not zero.
+  void EditMemoryLimit() override {
+    ++memoryDialogs;
+    if (limitFromDialog != 0) memory_.Limit = limitFromDialog;
+  }
+  void SetMemoryLimit(uint64_t bytes) override { memory_.Limit = static_cast<DWORD>(bytes); }
   void CaptureWindowDestroyed(TZVDataAnalystForm* window) override { destroyedCaptureWindows.push_back(window); }
 
   MemoryAccount memory_;
   int memoryRefreshes = 0;
   int shownPacketCount = -1;
   std::vector<CaptureDropCounts> shownDrops;
+  bool shownPaused = false;
+  int memoryDialogs = 0;
+  DWORD limitFromDialog = 0;
   std::vector<TZVDataAnalystForm*> destroyedCaptureWindows;
 };
 

@@ -1,12 +1,16 @@
 // Capture files in the analysis window: opening ".zvd" and pcap files lists their packets,
 // a file that cannot be opened or read says so ("ERRRO"), and Save writes a file that
 // opens again with the same packets; Export writes text and CSV.
+#include <QFileDialog>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
+
 #include "analysis/packet_list_model.h"
 #include "engine/files/capture_data_file.h"
+#include "engine/files/capture_file_reader.h"
 #include "engine/files/pcap_file_writer.h"
 #include "engine/packets/adapter_block.h"
 #include "engine/packets/packet.h"
@@ -65,6 +69,22 @@ TEST_F(CaptureFileWindowTest, ACaptureDataFileOpensWithEveryPacketAndItsAdapter)
   EXPECT_EQ(Cell(window, 2, Column::TimeColumn), "2024-05-06 07:08:09.125");
   EXPECT_EQ(shell_.shownPacketCount, 5);
   EXPECT_EQ(shell_.Memory().Used, 60u + 61u + 62u + 63u + 64u);
+}
+
+// A frame too short for any decoder is listed as "Unknown" under its own number, so every
+// later frame keeps the number other tools give it.
+TEST_F(CaptureFileWindowTest, ARuntIsListedAndKeepsTheNumbersOfTheFramesAfterIt) {
+  PacketList withRunt = {packets_[0], MakePacket(std::vector<uint8_t>(11, 0x5A), kSampleTime, adapter_), packets_[1]};
+  const std::string path = ScratchPath("runt.pcap");
+  ASSERT_EQ(SavePcapFile(path, withRunt), PS_SUCCESS);
+  PsDereferencePacket(withRunt[1]);
+  TZVDataAnalystForm* window = OpenFile(path);
+  ASSERT_EQ(window->Packets().Packets().size(), 3u);
+  EXPECT_EQ(Cell(window, 1, Column::IdColumn), "2");
+  EXPECT_EQ(Cell(window, 1, Column::SummaryColumn), "Unknown");
+  EXPECT_EQ(Cell(window, 1, Column::LengthColumn), "11");
+  EXPECT_EQ(Cell(window, 2, Column::IdColumn), "3");
+  EXPECT_EQ(Cell(window, 2, Column::LengthColumn), "61");
 }
 
 TEST_F(CaptureFileWindowTest, APcapFileOpensByItsMagicWhateverItsName) {
@@ -142,7 +162,8 @@ TEST_F(CaptureFileWindowTest, SaveWritesAFileThatOpensAgainWithTheSamePackets) {
   MessageRecorder messages;
 
   struct Case { const char* name; uint8_t firstByte; };
-  for (Case c : {Case{"saved.zvd", 0x01}, Case{"saved.pcap", 0xD4}, Case{"SAVED2.PCAP", 0xD4}}) {
+  for (Case c : {Case{"saved.zvd", 0x01}, Case{"saved.pcap", 0xD4}, Case{"SAVED2.PCAP", 0xD4},
+                 Case{"saved.pcapng", 0x0A}}) {
     const std::string path = ScratchPath(c.name);
     AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(path));
     QTest::mouseClick(Find<QToolButton>(window, "SaveBtn"), Qt::LeftButton);
@@ -161,6 +182,62 @@ TEST_F(CaptureFileWindowTest, SaveWritesAFileThatOpensAgainWithTheSamePackets) {
   EXPECT_EQ(Records(exact->Packets().Packets()), Records(packets_));
   EXPECT_EQ(Cell(exact, 0, Column::AdapterColumn), "Adapter One");
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The filters offer pcapng, pcap and capture data file; a typed extension that names a
+// format decides, any other name gets the chosen filter's extension: name and format agree.
+TEST_F(CaptureFileWindowTest, SaveWritesTheFormatItsFileNameSays) {
+  const std::string original = ScratchPath("original.zvd");
+  ASSERT_EQ(SaveCaptureData(original, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* window = OpenFile(original);
+  struct Case {
+    const char* typed;
+    int filter;
+    const char* written;
+    CaptureFileKind kind;
+  };
+  const Case cases[] = {{"plain", 0, "plain.pcapng", CaptureFileKind::Pcapng},
+                        {"plain", 1, "plain.pcap", CaptureFileKind::Pcap},
+                        {"plain", 2, "plain.zvd", CaptureFileKind::DataFile},
+                        {"typed.pcap", 0, "typed.pcap", CaptureFileKind::Pcap},
+                        {"typed.zvd", 0, "typed.zvd", CaptureFileKind::DataFile},
+                        {"notes.txt", 1, "notes.txt.pcap", CaptureFileKind::Pcap}};
+  for (const Case& c : cases) {
+    AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath(c.typed)), c.filter);
+    window->SaveBtnClick();
+    const std::string written = ScratchPath(c.written);
+    ASSERT_TRUE(FileExists(written)) << c.typed << " with filter " << c.filter;
+    EXPECT_EQ(DetectCaptureFileKind(written), c.kind) << c.written;
+    std::remove(written.c_str());
+  }
+  OnNextModalDialog("SaveDataDialog", [](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"pcapng (*.pcapng)", "pcap (*.pcap)", "Capture data file (*.zvd)"}));
+    dialog->reject();
+  });
+  window->SaveBtnClick();
+}
+
+// Only captured packets that were never saved are asked about: a window of a file, and a
+// live window once saved, close without a question.
+TEST_F(CaptureFileWindowTest, SavedOrOpenedPacketsCloseWithoutAQuestion) {
+  const std::string original = ScratchPath("opened.zvd");
+  ASSERT_EQ(SaveCaptureData(original, packets_), PS_SUCCESS);
+  TZVDataAnalystForm* opened = OpenFile(original);
+  EXPECT_FALSE(opened->HasUnsavedPackets());
+  EXPECT_TRUE(opened->parentWidget()->close());
+
+  TZVDataAnalystForm* live = OpenWindow();
+  ASSERT_TRUE(live->StartLiveCapture());
+  Deliver(live, {ProbeFrame(kPlainType, 60), ProbeFrame(kPlainType, 61)});
+  live->StopLiveCapture();
+  EXPECT_TRUE(live->HasUnsavedPackets());
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath("live.pcapng")));
+  live->SaveBtnClick();
+  EXPECT_FALSE(live->HasUnsavedPackets());
+  EXPECT_TRUE(live->parentWidget()->close());
 }
 
 TEST_F(CaptureFileWindowTest, SavingAnEmptyWindowCreatesNothingAndSaysNothing) {

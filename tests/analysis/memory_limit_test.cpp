@@ -1,9 +1,20 @@
 // The memory limit: listed packets count against it, reaching it pauses the window (which
-// then stops listing), resuming lists at most one more packet before it pauses again, and
-// a window gives back exactly what it counted when it goes.
+// then stops listing, and says so in a bar with the counts and the memory button),
+// resuming lists at most one more packet before it pauses again, a file whose frames
+// would pass it offers to raise it first, and a window gives back exactly what it
+// counted when it goes.
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include "engine/files/pcap_file_writer.h"
+#include "engine/packets/packet_list.h"
+#include "tests/support/test_files.h"
 
 #include "analysis/packet_list_model.h"
 #include "tests/analysis/analysis_fixture.h"
@@ -39,6 +50,76 @@ TEST_F(MemoryLimitTest, ReachingTheLimitPausesTheWindowWhichThenStopsListing) {
     Close(window);
     EXPECT_EQ(shell_.Memory().Used, 0u);
   }
+}
+
+// Paused by the limit, a window says so across its top, with the memory in use and the
+// packets listed and not listed, and the status bar says "paused"; the bar's button opens
+// the memory dialog, and a limit raised past the use resumes the window.
+TEST_F(MemoryLimitTest, APauseByTheLimitShowsABarWithTheCountsAndTheMemoryButton) {
+  shell_.Memory() = MemoryAccount{0, 10240};
+  TZVDataAnalystForm* window = OpenWindow();
+  auto* bar = Find<QFrame>(window, "MemoryLimitBar");
+  EXPECT_FALSE(bar->isVisibleTo(window));
+  Deliver(window, Frames(25, 1024));
+  ASSERT_EQ(Listed(window), 10u);
+  EXPECT_TRUE(bar->isVisibleTo(window));
+  EXPECT_EQ(Find<QLabel>(window, "MemoryLimitText")->text(),
+            "Paused: the memory limit is reached (10 of 10 KB in use by all windows); 10 packets listed, 15 not listed.");
+  EXPECT_TRUE(shell_.shownPaused);
+
+  shell_.limitFromDialog = 1024 * 1024;
+  QTest::mouseClick(Find<QPushButton>(window, "MemoryLimitButton"), Qt::LeftButton);
+  EXPECT_EQ(shell_.memoryDialogs, 1);
+  EXPECT_FALSE(window->IsPaused());
+  EXPECT_FALSE(bar->isVisibleTo(window));
+  EXPECT_FALSE(shell_.shownPaused);
+  Deliver(window, Frames(3, 1024));
+  EXPECT_EQ(Listed(window), 13u);
+
+  window->PauseBtnClick();
+  Deliver(window, Frames(1, 1024));
+  EXPECT_FALSE(bar->isVisibleTo(window)) << "a pause by the user is no pause by the limit";
+  EXPECT_TRUE(shell_.shownPaused);
+}
+
+// Before a file whose frames could pass the limit is loaded: Raise the limit to what the
+// file needs, Load what fits (pausing at the limit), or Cancel (the window goes).
+TEST_F(MemoryLimitTest, AFileThatWouldPassTheLimitOffersToRaiseItFirst) {
+  PacketList packets;
+  for (int i = 0; i < 20; ++i) packets.push_back(MakePacket(ProbeFrame(kPlainType, 1000)));
+  const std::string path = ScratchPath("twenty.pcap");
+  ASSERT_EQ(SavePcapFile(path, packets), PS_SUCCESS);
+  ReleasePacketList(packets);
+  struct Case {
+    const char* button;
+    size_t listed;
+    bool paused;
+  };
+  for (Case c : {Case{"RaiseLimitButton", 20, false}, Case{"LoadWhatFitsButton", 11, true}}) {
+    shell_.Memory() = MemoryAccount{0, 10240};
+    const std::string button = c.button;
+    OnNextModalDialog("MemoryLimitQuery", [button](QWidget* dialog) {
+      Find<QPushButton>(dialog, button.c_str())->click();
+    });
+    TZVDataAnalystForm* window = OpenWindow();
+    window->OpenDataFile(path);
+    RunIntake(window);
+    EXPECT_EQ(Listed(window), c.listed) << c.button;
+    EXPECT_EQ(window->IsPaused(), c.paused) << c.button;
+    if (!c.paused) {
+      EXPECT_GE(shell_.Memory().Limit, 20u * 1000u) << "raised to what the file needs";
+    }
+    Close(window);
+  }
+  shell_.Memory() = MemoryAccount{0, 10240};
+  OnNextModalDialog("MemoryLimitQuery", [](QWidget* dialog) {
+    qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Cancel)->click();
+  });
+  QPointer<TZVDataAnalystForm> cancelled = OpenWindow();
+  cancelled->OpenDataFile(path);
+  ProcessEvents(50);
+  EXPECT_TRUE(cancelled.isNull()) << "the window of a cancelled file goes";
+  EXPECT_EQ(shell_.Memory().Limit, 10240u);
 }
 
 TEST_F(MemoryLimitTest, ResumingListsAtMostOneMorePacketBeforePausingAgain) {
@@ -80,7 +161,7 @@ TEST_F(MemoryLimitTest, ClosingAWindowGivesBackExactlyItsBytesAndNeverGoesBelowZ
   TZVDataAnalystForm* second = OpenWindow();
   Deliver(first, {ProbeFrame(kPlainType, 61), ProbeFrame(kPlainType, 1500), ProbeFrame(kPlainType, 10)});
   Deliver(second, {ProbeFrame(kPlainType, 77), ProbeFrame(kPlainType, 64)});
-  ASSERT_EQ(shell_.Memory().Used, 61u + 1500u + 77u + 64u);  // the 10-byte runt is not listed
+  ASSERT_EQ(shell_.Memory().Used, 61u + 1500u + 10u + 77u + 64u);  // the 10-byte runt is listed too
 
   const int refreshes = shell_.memoryRefreshes;
   Close(first);

@@ -92,12 +92,17 @@ TEST_F(PacketListTest, AnEmptyListKeepsOneEmptyRowThatSelectsNothing) {
   EXPECT_EQ(Cell(window, 0, Column::IdColumn), "1");
 }
 
-TEST_F(PacketListTest, FramesTheDecodersRefuseAreNotListed) {
+// A frame the decoders refuse (too short) is still listed, as "Unknown", so the frames
+// after it keep their numbers.
+TEST_F(PacketListTest, FramesTheDecodersRefuseAreListedAsUnknown) {
   TZVDataAnalystForm* window = OpenWindow();
   Deliver(window, {ProbeFrame(kPlainType, 10), ProbeFrame(kPlainType, 60)});
-  ASSERT_EQ(window->Packets().Packets().size(), 1u);
-  EXPECT_EQ(Cell(window, 0, Column::LengthColumn), "60");
-  EXPECT_EQ(shell_.Memory().Used, 60u);
+  ASSERT_EQ(window->Packets().Packets().size(), 2u);
+  EXPECT_EQ(Cell(window, 0, Column::LengthColumn), "10");
+  EXPECT_EQ(Cell(window, 0, Column::SummaryColumn), "Unknown");
+  EXPECT_EQ(Cell(window, 1, Column::IdColumn), "2");
+  EXPECT_EQ(Cell(window, 1, Column::LengthColumn), "60");
+  EXPECT_EQ(shell_.Memory().Used, 70u);
 }
 
 TEST_F(PacketListTest, RowsOutOfViewAreSummarisedWhenScrolledIntoViewAndOnlyOnce) {

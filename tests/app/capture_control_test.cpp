@@ -1,9 +1,11 @@
 // Capture from the main window: the adapter dialog at start-up, Start opening an analysis
 // window that lists what the adapters deliver (as zvcli lists it), Stop leaving it open,
 // Start again opening a new one, and the refusals and messages on the way.
+#include <QAbstractButton>
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -81,7 +83,7 @@ TEST_F(CaptureControlTest, StartListsTheDeliveredFramesAsZvcliListsThem) {
   QProcess zvcli;
   zvcli.start(ZV_ZVCLI_PATH, {"list", QString::fromStdString(path), "--csv"});
   ASSERT_TRUE(zvcli.waitForFinished(30000));
-  QStringList lines = QString::fromUtf8(zvcli.readAllStandardOutput()).split("\r\n", Qt::SkipEmptyParts);
+  QStringList lines = QString::fromUtf8(zvcli.readAllStandardOutput()).split("\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(AdapterZeroFrames().size()) + 1) << lines.join("\n").toStdString();
 
   const QRegularExpression time("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$");
@@ -149,10 +151,42 @@ TEST_F(CaptureControlTest, TheCaptureMenuFollowsTheCaptureState) {
   EXPECT_FALSE(stop->isEnabled());
 }
 
+// Captured packets that were never saved are not lost without a word: closing their
+// window, or exiting, asks Save / Discard / Cancel; Cancel keeps the window, Save writes
+// the file first.
+TEST_F(CaptureControlTest, ClosingOrExitingWithUnsavedCapturedPacketsAsksFirst) {
+  StartProgram();
+  TZVDataAnalystForm* window = StartCapture(1);
+  ASSERT_NE(window, nullptr);
+  Press("CaptureStopToolButton");
+  ASSERT_TRUE(window->HasUnsavedPackets());
+  auto answer = [](QMessageBox::StandardButton button) {
+    return [button](QWidget* dialog) { qobject_cast<QMessageBox*>(dialog)->button(button)->click(); };
+  };
+
+  OnNextModalDialog("UnsavedPacketsQuery", answer(QMessageBox::Cancel));
+  EXPECT_FALSE(window->parentWidget()->close());
+  OnNextModalDialog("UnsavedPacketsQuery", answer(QMessageBox::Cancel));
+  EXPECT_FALSE(form_->close()) << "exiting asks too";
+  ASSERT_EQ(AnalysisWindows().size(), 1u);
+
+  const std::string path = ScratchPath("unsaved.pcapng");
+  OnNextModalDialog("UnsavedPacketsQuery", answer(QMessageBox::Save));
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(path));
+  EXPECT_TRUE(window->parentWidget()->close());
+  ProcessEvents();
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_TRUE(AnalysisWindows().empty());
+  EXPECT_TRUE(form_->close()) << "nothing unsaved: no question";
+}
+
 TEST_F(CaptureControlTest, ClosingTheLiveWindowEndsTheCapture) {
   StartProgram();
   TZVDataAnalystForm* window = StartCapture(1);
   ASSERT_NE(window, nullptr);
+  OnNextModalDialog("UnsavedPacketsQuery", [](QWidget* dialog) {
+    qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click();
+  });
   window->parentWidget()->close();
   ProcessEvents();
   EXPECT_FALSE(form_->Capturing());

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +106,9 @@ void MainWindowTest::StartProgram(std::function<void(QWidget* dialog)> choose) {
 }
 
 void MainWindowTest::EndProgram() {
+  EveryModalDialog discard("UnsavedPacketsQuery", [](QWidget* dialog) {
+    qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click();
+  });
   form_->close();
   form_.reset();
   ProcessEvents();

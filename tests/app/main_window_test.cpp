@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -20,6 +22,7 @@
 #include "app/max_memory_form.h"
 #include "engine/core/settings_keys.h"
 #include "engine/files/capture_data_file.h"
+#include "engine/files/pcap_file_writer.h"
 #include "engine/packets/memory_limit.h"
 #include "engine/packets/packet.h"
 #include "engine/profiles/profile_list.h"
@@ -318,6 +321,99 @@ TEST_F(MainWindowPartsTest, OpenShowsAFileInANewAnalysisWindow) {
   EXPECT_EQ(Find<QLabel>(form_.get(), "PacketCountPanel")->text(), "3");
   EXPECT_EQ(MemoryText(), QString("Memory(KB): 0/51,200"));  // 3 x 67 bytes: under a kibibyte
   EXPECT_EQ(form_->Memory().Used, 3u * frame.size());
+}
+
+// The first filter takes every capture kind; a name typed without extension is opened
+// as typed (the kind is in the file's bytes), not given ".zvd".
+TEST_F(MainWindowPartsTest, OpenOffersEveryCaptureKindAndOpensANameAsTyped) {
+  StartProgram();
+  const std::vector<uint8_t>& frame = AdapterZeroFrames()[1];
+  PacketList packets = {PsCreateSendPacket(nullptr, frame.data(), static_cast<DWORD>(frame.size()))};
+  const std::string path = ScratchPath("capture-without-extension");
+  ASSERT_EQ(SavePcapFile(path, packets), PS_SUCCESS);
+  ReleasePacketList(packets);
+
+  QStringList filters;
+  OnNextModalDialog("OpenDataDialog", [&filters, path](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  Find<QAction>(form_.get(), "Open1")->trigger();
+  EXPECT_EQ(filters.value(0), "All capture files (*.zvd *.pcap *.pcapng *.cap)");
+  EXPECT_EQ(filters.mid(1, 3), QStringList({"pcapng (*.pcapng)", "pcap (*.pcap *.cap)", "Capture data file (*.zvd)"}));
+  EXPECT_TRUE(filters.last().endsWith("(*)")) << "then all files";
+  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), 1);
+  auto* window = qobject_cast<TZVDataAnalystForm*>(form_->mdiArea()->subWindowList().first()->widget());
+  ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
+  EXPECT_EQ(window->Packets().Packets().size(), 1u);
+}
+
+// Windows people can find: titles that name the file or the adapters, a new window in
+// front and active, a Window menu (Cascade, Tile, each window), File > Open Recent with
+// the last ten files.
+TEST_F(MainWindowPartsTest, WindowsAreNamedListedAndTheLastFilesRemembered) {
+  StartProgram();
+  const std::vector<uint8_t>& frame = AdapterZeroFrames()[1];
+  PacketList packets = {PsCreateSendPacket(nullptr, frame.data(), static_cast<DWORD>(frame.size()))};
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 12; ++i) {
+    paths.push_back(ScratchPath("file" + std::to_string(i) + ".pcap"));
+    ASSERT_EQ(SavePcapFile(paths.back(), packets), PS_SUCCESS);
+  }
+  ReleasePacketList(packets);
+
+  form_->OpenCaptureFile(QString::fromStdString(paths[0]));
+  form_->OpenCaptureFile(QString::fromStdString(paths[1]));
+  QList<QMdiSubWindow*> windows = form_->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->windowTitle(), "Protocol Packet Analyst - file1.pcap");
+  EXPECT_EQ(form_->mdiArea()->activeSubWindow(), windows[1]) << "the newest window is in front";
+  form_->CaptureStartClick();
+  ASSERT_NE(form_->CaptureWindow(), nullptr);
+  EXPECT_EQ(form_->CaptureWindow()->windowTitle(), "Protocol Packet Analyst - emu0");
+  EXPECT_EQ(form_->mdiArea()->activeSubWindow()->widget(), form_->CaptureWindow());
+  form_->CaptureStopClick();
+
+  auto* windowMenu = Find<QMenu>(form_.get(), "WindowMenu");
+  emit windowMenu->aboutToShow();
+  ASSERT_NE(windowMenu->findChild<QAction*>("CascadeItem"), nullptr);
+  ASSERT_NE(windowMenu->findChild<QAction*>("TileItem"), nullptr);
+  QAction* first = windowMenu->findChild<QAction*>("WindowItem1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->text().endsWith("file1.pcap"));
+  EXPECT_NE(windowMenu->findChild<QAction*>("WindowItem3"), nullptr);
+  first->trigger();
+  EXPECT_EQ(form_->mdiArea()->activeSubWindow(), windows[0]);
+
+  for (size_t i = 2; i < paths.size(); ++i) form_->OpenCaptureFile(QString::fromStdString(paths[i]));
+  auto* recent = Find<QMenu>(form_.get(), "OpenRecentMenu");
+  emit recent->aboutToShow();
+  QAction* newest = recent->findChild<QAction*>("RecentFile1");
+  ASSERT_NE(newest, nullptr);
+  EXPECT_TRUE(newest->text().endsWith(QString::fromStdString(paths[11])));
+  EXPECT_NE(recent->findChild<QAction*>("RecentFile10"), nullptr);
+  EXPECT_EQ(recent->findChild<QAction*>("RecentFile11"), nullptr) << "ten files are kept";
+  const qsizetype before = form_->mdiArea()->subWindowList().size();
+  recent->findChild<QAction*>("RecentFile10")->trigger();
+  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), before + 1);
+  EXPECT_EQ(form_->mdiArea()->activeSubWindow()->windowTitle(), "Protocol Packet Analyst - file3.pcap");
+}
+
+// The status bar says "paused" while the window feeding it is paused.
+TEST_F(MainWindowPartsTest, TheStatusBarSaysPaused) {
+  StartProgram();
+  form_->CaptureStartClick();
+  ASSERT_NE(form_->CaptureWindow(), nullptr);
+  auto* panel = Find<QLabel>(form_.get(), "PausedPanel");
+  EXPECT_EQ(panel->text(), "");
+  form_->CaptureWindow()->PauseBtnClick();
+  EXPECT_EQ(panel->text(), "paused");
+  form_->CaptureWindow()->PauseBtnClick();
+  EXPECT_EQ(panel->text(), "");
+  form_->CaptureStopClick();
 }
 
 }  // namespace

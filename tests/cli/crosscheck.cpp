@@ -205,7 +205,8 @@ void ExpectSameValues(const std::string& capture, const std::vector<Comparison>&
       auto found = theirs[packet].find(comparison.tsharkField);
       std::vector<std::string> theirValues = found == theirs[packet].end() ? std::vector<std::string>{} : found->second;
       if (comparison.whereTsharkHasValues && theirValues.empty()) continue;
-      std::vector<std::string> ourValues = PickValues(ours[static_cast<int>(packet)], comparison.pattern);
+      // decode numbers the packets from 1, as tshark's frame numbers
+      std::vector<std::string> ourValues = PickValues(ours[static_cast<int>(packet) + 1], comparison.pattern);
       Normalise(comparison, ourValues, theirValues);
       EXPECT_EQ(ourValues, theirValues) << capture << ", packet " << packet << ", " << comparison.tsharkField;
     }

@@ -10,7 +10,7 @@
 
 namespace zv::test::crosscheck {
 
-// The field lines `zvcli decode` printed for each packet, by packet number. Each line is
+// The field lines `zvcli decode` printed for each packet, by packet number (from 1). Each line is
 // trimmed of its indentation and prefixed with its layer (the text of its top-level line
 // up to the first colon) and ": "; below a line that ends in "ZONE Section" that line and
 // " > " come next, so a record's fields can be told from a question's:

@@ -141,9 +141,9 @@ TEST_F(TsharkCrossCheck, DnsCutShortAgreesOnTheHeaderAndRefusesAnElevenByteMessa
   std::optional<ProgramOutput> decoded = RunProgram({ZV_ZVCLI_PATH, "decode", Capture("dns/dns_cut_short.pcap")});
   ASSERT_TRUE(decoded.has_value());
   DecodedPackets packets = ParseDecodeOutput(decoded->out);
-  ASSERT_EQ(packets.count(2), 1u);
-  EXPECT_TRUE(PickValues(packets[2], DNS_LAYER "(.*)$").empty()) << "an 11-byte message has no DNS layer";
-  EXPECT_FALSE(PickValues(packets[2], "^UDP: (.*)$").empty());
+  ASSERT_EQ(packets.count(3), 1u) << "the third packet (decode numbers from 1)";
+  EXPECT_TRUE(PickValues(packets[3], DNS_LAYER "(.*)$").empty()) << "an 11-byte message has no DNS layer";
+  EXPECT_FALSE(PickValues(packets[3], "^UDP: (.*)$").empty());
 }
 
 TEST_F(TsharkCrossCheck, PppoeDiscoveryAgrees) {

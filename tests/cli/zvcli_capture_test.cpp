@@ -70,7 +70,7 @@ TEST(ZvcliCapture, CtrlCStopsCleanly) {
   ZvcliProcess::Result result = capture.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), 1u);
-  EXPECT_NE(result.err.find("1 packets captured"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("1 packet captured\n", 0), 0u) << result.err;
 }
 
 class ZvcliCaptureWrites : public ::testing::TestWithParam<const char*> {};
@@ -87,9 +87,11 @@ TEST_P(ZvcliCaptureWrites, TheCapturedPacketsToTheNamedFile) {
   EXPECT_NE(rows[2].find("Echo Request"), std::string::npos) << rows[2];
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureWrites, ::testing::Values("capture.zvd", "capture.PCAP"),
+INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureWrites, ::testing::Values("capture.zvd", "capture.PCAP", "capture.pcapng"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(std::string(info.param).ends_with(".zvd") ? "CaptureData" : "Pcap");
+                           const std::string name = info.param;
+                           if (name.ends_with(".zvd")) return std::string("CaptureData");
+                           return std::string(name.ends_with(".pcapng") ? "Pcapng" : "Pcap");
                          });
 
 TEST(ZvcliCapture, AnUncreatableOutputFileStopsBeforeCapturing) {
@@ -123,8 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCommand{"NoDevice", {"capture"}, 2, "usage: zvcli capture -i DEVICE [-c COUNT]"},
                       BadCommand{"ZeroCount", {"capture", "-i", "emu0", "-c", "0"}, 2, "usage"},
                       BadCommand{"CountNotANumber", {"capture", "-i", "emu0", "-c", "3x"}, 2, "usage"},
-                      BadCommand{"UnknownOption", {"capture", "-i", "emu0", "-w"}, 2, "usage"},
-                      BadCommand{"AdaptersWithArgument", {"adapters", "-v"}, 2, "adapters takes no arguments"},
+                      BadCommand{"OptionWithoutValue", {"capture", "-i", "emu0", "-w"}, 2, "option '-w' needs a value"},
+                      BadCommand{"UnknownOption", {"capture", "-i", "emu0", "--count", "2"}, 2,
+                                 "zvcli capture: unknown option '--count'"},
+                      BadCommand{"OutputOfUnknownKind", {"capture", "-i", "emu0", "-w", "capture.txt"}, 2,
+                                 "capture.txt: unknown file type; name it .pcapng, .pcap, .cap or .zvd"},
+                      BadCommand{"AdaptersWithOption", {"adapters", "-v"}, 2, "unknown option '-v'"},
+                      BadCommand{"AdaptersWithArgument", {"adapters", "eth0"}, 2, "adapters takes no arguments"},
                       BadCommand{"UnknownAdapter", {"capture", "-i", "eth9"}, 1, "no adapter \"eth9\""}),
     [](const ::testing::TestParamInfo<BadCommand>& info) { return std::string(info.param.name); });
 

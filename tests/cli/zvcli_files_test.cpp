@@ -4,12 +4,14 @@
 
 #include <pcap/dlt.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/exit_codes.h"
 #include "engine/files/capture_data_file.h"
 #include "engine/files/capture_file_reader.h"
+#include "tests/cli/crosscheck.h"
 #include "tests/cli/zvcli_runner.h"
 #include "tests/engine/files/capture_fixtures.h"
 #include "tests/support/test_files.h"
@@ -21,6 +23,30 @@ std::string DataFile(const std::string& name) { return std::string(ZV_TEST_DATA_
 
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The cells of one CSV line, quotes removed ("" inside quotes is one quote).
+std::vector<std::string> CsvCells(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') cells.back() += line[++i];
+    else if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) cells.emplace_back();
+    else cells.back() += line[i];
+  }
+  return cells;
+}
+
+// The captured frame lengths tshark reads from a file, in its frame numbering; empty without tshark.
+std::vector<std::string> TsharkFrameLengths(const std::string& path) {
+  std::vector<std::string> lengths;
+  if (!crosscheck::TsharkInstalled()) return lengths;
+  for (const crosscheck::TsharkPacket& packet : crosscheck::ReadTsharkFields(path, {"frame.cap_len"})) {
+    auto length = packet.find("frame.cap_len");
+    lengths.push_back(length != packet.end() && !length->second.empty() ? length->second.front() : "");
+  }
+  return lengths;
+}
+
 // Regenerate after a deliberate change of the decoders' texts (and check the difference):
 //   build-test/bin/zvcli decode tests/data/link_layer_sample.pcap > tests/data/link_layer_sample.decode.txt
 TEST(ZvcliFiles, DecodePrintsTheExpectedTextExportBlocks) {
@@ -28,22 +54,47 @@ TEST(ZvcliFiles, DecodePrintsTheExpectedTextExportBlocks) {
   ZvcliResult result = RunZvcli({"decode", DataFile("link_layer_sample.pcap")});
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_EQ(result.out, ReadText(DataFile("link_layer_sample.decode.txt")));
-  EXPECT_EQ(result.out.find("Packet 2 "), std::string::npos) << "the runt cannot be summarised";
+  EXPECT_EQ(result.out.find('\r'), std::string::npos) << "standard output ends its lines in LF";
+  EXPECT_NE(result.out.find("========================= Packet 3 =========================\n"
+                            "Source Address     : Unknown\n"),
+            std::string::npos)
+      << "the runt is a packet too";
 }
 
-TEST(ZvcliFiles, DecodeOfOnePacketAndExportMatchTheFullDecode) {
-  std::string all = RunZvcli({"decode", DataFile("link_layer_sample.pcap")}).out;
-  ZvcliResult one = RunZvcli({"decode", DataFile("link_layer_sample.pcap"), "-p", "3"});
-  EXPECT_EQ(one.exitCode, kExitOk) << one.err;
-  size_t start = all.find("========================= Packet 3 ");
-  size_t end = all.find("========================= Packet 4 ");
-  ASSERT_NE(start, std::string::npos);
-  EXPECT_EQ(one.out, all.substr(start, end - start));
+// The same packet under the same number in list, decode -p, stats and tshark; the text
+// export keeps its own numbering from 0 and its CR LF line ends.
+TEST(ZvcliFiles, EveryFrameHasOneNumberInListDecodeAndTshark) {
+  const std::string sample = DataFile("link_layer_sample.pcap");
+  std::string all = RunZvcli({"decode", sample}).out;
+  std::vector<std::string> lengths;  // "Length" of list ID 1, 2, ...
+  std::string csv = RunZvcli({"list", sample, "--csv"}).out;
+  for (size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
+    std::vector<std::string> cells = CsvCells(csv.substr(at, csv.find('\n', at) - at));
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[0], std::to_string(lengths.size() + 1));
+    lengths.push_back(cells[3]);
+  }
+  ASSERT_EQ(lengths.size(), 6u);
+  for (size_t number = 1; number <= lengths.size(); ++number) {
+    ZvcliResult one = RunZvcli({"decode", sample, "-p", std::to_string(number)});
+    EXPECT_EQ(one.exitCode, kExitOk) << number << one.err;
+    const std::string header = "========================= Packet " + std::to_string(number) + " ";
+    EXPECT_EQ(one.out.rfind(header, 0), 0u) << one.out;
+    EXPECT_NE(one.out.find("Length             : " + lengths[number - 1] + "\n"), std::string::npos) << one.out;
+    size_t start = all.find(header);
+    size_t end = all.find("========================= Packet " + std::to_string(number + 1) + " ");
+    EXPECT_EQ(one.out, all.substr(start, end - start));
+  }
+  std::vector<std::string> tshark = TsharkFrameLengths(sample);
+  if (!tshark.empty()) EXPECT_EQ(tshark, lengths) << "tshark numbers the same frames the same way";
+  else std::printf("tshark is not installed: the numbering is not compared with it\n");
 
   std::string exported = ScratchPath("export.txt");
-  ZvcliResult exportResult = RunZvcli({"export", DataFile("link_layer_sample.pcap"), "--text", exported});
+  ZvcliResult exportResult = RunZvcli({"export", sample, "--text", exported});
   EXPECT_EQ(exportResult.exitCode, kExitOk) << exportResult.err;
-  EXPECT_EQ(ReadText(exported), all) << "the frames hold no control characters, so both are the same text";
+  const std::string text = ReadText(exported);
+  EXPECT_EQ(text.rfind("========================= Packet 0 =========================\r\n", 0), 0u);
+  EXPECT_NE(text.find("========================= Packet 5 "), std::string::npos) << "six blocks, from 0";
 }
 
 TEST(ZvcliFiles, ListShowsEveryPacketWithIdsFromOne) {
@@ -57,10 +108,11 @@ TEST(ZvcliFiles, ListShowsEveryPacketWithIdsFromOne) {
   ZvcliResult csv = RunZvcli({"list", DataFile("link_layer_sample.pcap"), "--csv"});
   EXPECT_EQ(csv.exitCode, kExitOk) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
-            "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name\r\n");
-  EXPECT_NE(csv.out.find("\r\n3,\"Unknown\",\"Unknown\",10,\"Unknown\",\"Unknown\",\"2023-11-14 22:13:22.000\","
-                         "\"link_layer_sample.pcap interface 0\"\r\n"),
+            "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name\n");
+  EXPECT_NE(csv.out.find("\n3,\"Unknown\",\"Unknown\",10,\"Unknown\",\"Unknown\",\"2023-11-14 22:13:22.000\","
+                         "\"link_layer_sample.pcap interface 0\"\n"),
             std::string::npos);
+  EXPECT_EQ(csv.out.find('\r'), std::string::npos) << "standard output ends its lines in LF";
 }
 
 TEST(ZvcliFiles, CookedCapturesConvertToEthernetFramesKeepingTimestamps) {
@@ -124,11 +176,12 @@ TEST(ZvcliFiles, ExitCodesTellFailuresApart) {
       {{"export", sample, "--csv", unwritable + ".csv"}, kExitWriteFailed, "cannot create"},
       {{"convert", sample, unwritable + ".zvd"}, kExitWriteFailed, "cannot create"},
       {{"convert", sample, unwritable + ".pcap"}, kExitWriteFailed, "cannot create"},
-      {{"decode", sample, "-p", "99"}, kExitFailure, "there is no packet 99"},
-      {{"decode", sample, "-p", "2"}, kExitFailure, "packet 2 cannot be decoded"},
-      {{"decode", sample, "-p"}, kExitUsage, "usage"},
+      {{"decode", sample, "-p", "99"}, kExitFailure, "there is no packet 99: packets are numbered 1 to 6"},
+      {{"decode", sample, "-p", "0"}, kExitFailure, "there is no packet 0: packets are numbered 1 to 6"},
+      {{"decode", sample, "-p"}, kExitUsage, "zvcli decode: option '-p' needs a value"},
+      {{"list", sample, "--cvs"}, kExitUsage, "zvcli list: unknown option '--cvs'"},
       {{"list"}, kExitUsage, "usage"},
-      {{"export", sample, "--csv"}, kExitUsage, "usage"},
+      {{"export", sample, "--csv"}, kExitUsage, "zvcli export: option '--csv' needs a value"},
       {{"export", sample, "--csv", "a", "--text", "b"}, kExitUsage, "usage"},
       {{"convert", sample}, kExitUsage, "usage"},
       {{"convert", sample, ScratchPath("ok.zvd")}, kExitOk, ""},
@@ -141,6 +194,50 @@ TEST(ZvcliFiles, ExitCodesTellFailuresApart) {
     EXPECT_LE(CountLines(result.err), 1u) << "one clear line: " << result.err;
   }
   EXPECT_FALSE(FileExists(unwritable + ".zvd"));
+}
+
+// A .pcapng name gets a pcapng file that tshark reads with the same frames, under the
+// adapter's interface; a name of no known kind is refused before anything is written.
+TEST(ZvcliFiles, ConvertWritesPcapngForAPcapngNameAndRefusesUnknownNames) {
+  const std::string sample = DataFile("link_layer_sample.pcap");
+  const std::string pcapng = ScratchPath("converted.pcapng");
+  ZvcliResult converted = RunZvcli({"convert", sample, pcapng});
+  ASSERT_EQ(converted.exitCode, kExitOk) << converted.err;
+  EXPECT_EQ(DetectCaptureFileKind(pcapng), CaptureFileKind::Pcapng);
+  EXPECT_EQ(RunZvcli({"list", pcapng}).out, RunZvcli({"list", sample}).out) << "the same rows, adapter names too";
+  if (crosscheck::TsharkInstalled()) {
+    EXPECT_EQ(TsharkFrameLengths(pcapng), TsharkFrameLengths(sample));
+    std::vector<crosscheck::TsharkPacket> read =
+        crosscheck::ReadTsharkFields(pcapng, {"frame.interface_description", "frame.time_epoch"});
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(read[0]["frame.interface_description"], std::vector<std::string>{"link_layer_sample.pcap interface 0"});
+    std::vector<crosscheck::TsharkPacket> original = crosscheck::ReadTsharkFields(sample, {"frame.time_epoch"});
+    ASSERT_EQ(original.size(), 6u);
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i]["frame.time_epoch"], original[i]["frame.time_epoch"]);
+  } else {
+    std::printf("tshark is not installed: the pcapng file is checked with our own reader only\n");
+  }
+  for (const char* name : {"converted.txt", "converted"}) {
+    ZvcliResult refused = RunZvcli({"convert", sample, ScratchPath(name)});
+    EXPECT_EQ(refused.exitCode, kExitUsage) << name;
+    EXPECT_NE(refused.err.find("unknown file type; name it .pcapng, .pcap, .cap or .zvd"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(FileExists(ScratchPath(name))) << name;
+  }
+}
+
+// zvcli COMMAND --help (or -h) prints that command's usage on stdout and succeeds.
+TEST(ZvcliFiles, EachCommandHasItsOwnHelp) {
+  for (const char* command : {"protocols", "adapters", "capture", "list", "decode", "export", "stats", "convert",
+                              "profile"}) {
+    for (const char* ask : {"--help", "-h"}) {
+      ZvcliResult result = RunZvcli({command, ask});
+      EXPECT_EQ(result.exitCode, kExitOk) << command << ask << result.err;
+      EXPECT_EQ(result.out.rfind(std::string("Usage: zvcli ") + command + " ", 0), 0u) << result.out;
+      EXPECT_TRUE(result.err.empty()) << result.err;
+    }
+  }
+  EXPECT_NE(RunZvcli({"decode", "--help"}).out.find("numbered from 1"), std::string::npos);
 }
 
 TEST(ZvcliFiles, ADamagedInputIsReportedAfterTheReadablePackets) {

@@ -188,20 +188,20 @@ TEST_F(ZvcliProfile, ProfileOptionLeavesOutWhatTheCaptureTimePassDiscards) {
   ZvcliResult kept = RunZvcli({"list", capture, "--csv", "--profile", profile});
   ASSERT_EQ(all.exitCode, kExitOk) << all.err;
   ASSERT_EQ(kept.exitCode, kExitOk) << kept.err;
-  EXPECT_EQ(Count(all.out, "\r\n"), 5u);
-  ASSERT_EQ(Count(kept.out, "\r\n"), 3u) << kept.out;
-  EXPECT_NE(kept.out.find("\r\n1,\"192.0.2.10:5000\""), std::string::npos) << kept.out;
-  EXPECT_NE(kept.out.find("\r\n2,\"192.0.2.10:5000\""), std::string::npos) << kept.out;
+  EXPECT_EQ(Count(all.out, "\n"), 5u);
+  ASSERT_EQ(Count(kept.out, "\n"), 3u) << kept.out;
+  EXPECT_NE(kept.out.find("\n1,\"192.0.2.10:5000\""), std::string::npos) << kept.out;
+  EXPECT_NE(kept.out.find("\n2,\"192.0.2.10:5000\""), std::string::npos) << kept.out;
   EXPECT_NE(kept.out.find("00:16:43.000"), std::string::npos) << "the second kept packet is the fourth one";
 
   ZvcliResult decoded = RunZvcli({"decode", "--profile", profile, capture});
   ASSERT_EQ(decoded.exitCode, kExitOk) << decoded.err;
   EXPECT_EQ(Count(decoded.out, "= Packet "), 2u);
   EXPECT_EQ(Count(decoded.out, "LLC"), 0u);
-  ZvcliResult second = RunZvcli({"decode", capture, "-p", "1", "--profile", profile});
+  ZvcliResult second = RunZvcli({"decode", capture, "-p", "2", "--profile", profile});
   ASSERT_EQ(second.exitCode, kExitOk) << second.err;
-  EXPECT_EQ(second.out, decoded.out.substr(decoded.out.find("========================= Packet 1")));
-  EXPECT_EQ(RunZvcli({"decode", capture, "-p", "2", "--profile", profile}).exitCode, kExitFailure);
+  EXPECT_EQ(second.out, decoded.out.substr(decoded.out.find("========================= Packet 2")));
+  EXPECT_EQ(RunZvcli({"decode", capture, "-p", "3", "--profile", profile}).exitCode, kExitFailure);
 
   std::string exported = ScratchPath("export.txt");
   ASSERT_EQ(RunZvcli({"export", capture, "--profile", profile, "--text", exported}).exitCode, kExitOk);

@@ -22,9 +22,11 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The section of the output from a table's title to the next empty line.
+// The section of the output from a table's title (the line that is the title, or the
+// title followed by what its bytes count) to the next empty line.
 std::string Table(const std::string& out, const std::string& title) {
   size_t start = out.find(title + "\n");
+  if (start == std::string::npos) start = out.find(title + " (bytes:");
   if (start == std::string::npos) return "";
   size_t end = out.find("\n\n", start);
   return out.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
@@ -57,8 +59,28 @@ TEST(ZvcliStats, StationsCarryTheirAddressBookNamesExceptInTheIpTrafficTable) {
   ZvcliResult links = RunZvcli({"stats", DataFile("link_layer_sample.pcap")});
   ASSERT_EQ(links.exitCode, kExitOk) << links.err;
   EXPECT_EQ(Count(Table(links.out, "Mac Statistics"), "\n*BROADCAST "), 1u) << links.out;
-  EXPECT_EQ(Table(links.out, "IP Statistics"), "IP Statistics\nIP Address  Pkts Sent  Pkts Rec.  Bytes Sent  Bytes Rec.\n")
+  EXPECT_EQ(Table(links.out, "IP Statistics"),
+            "IP Statistics (bytes: payload after the IP header)\n"
+            "IP Address  Pkts Sent  Pkts Rec.  Bytes Sent  Bytes Rec.\n")
       << "no IP frames: an empty table with its captions";
+}
+
+// Every frame is counted, also one no decoder can take (the 10-byte runt), and each table
+// says which bytes it counts and which way each pair column goes.
+TEST(ZvcliStats, CountsEveryFrameAndSaysWhatEachTableCounts) {
+  ZvcliResult result = RunZvcli({"stats", DataFile("link_layer_sample.pcap")});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(Table(result.out, "Frames"),
+            "Frames (bytes: whole frames)\n"
+            "             Frames  Bytes\n"
+            "All frames        6    212\n"
+            "Not decoded       1     10\n");
+  const std::string titles[] = {"Protocol Statistics (bytes: whole frames)\n",
+                                "Mac Statistics (bytes: payload after the Ethernet header)\n",
+                                "Mac Traffic Statistics (bytes: payload after the Ethernet header)\n"
+                                "Station 1          Packets 1->2  Bytes 1->2    Bytes 2->1  Packets 2->1  Station 2\n",
+                                "IP Traffic Statistics (bytes: payload after the IP header)\n"};
+  for (const std::string& title : titles) EXPECT_EQ(Count(result.out, title), 1u) << title << result.out;
 }
 
 TEST(ZvcliStats, CommandLineFailuresHaveTheirExitCodes) {

@@ -36,6 +36,20 @@ void OnNextModalDialog(const QString& objectName, std::function<void(QWidget* di
   poll->start();
 }
 
+EveryModalDialog::EveryModalDialog(const QString& objectName, std::function<void(QWidget* dialog)> action)
+    : poll_(new QTimer) {
+  poll_->setInterval(10);
+  QObject::connect(poll_, &QTimer::timeout, [objectName, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != objectName || !modal->isVisible()) return;
+    modal->setObjectName(objectName + " (answered)");  // answered once, however long it takes to close
+    action(modal);
+  });
+  poll_->start();
+}
+
+EveryModalDialog::~EveryModalDialog() { delete poll_; }
+
 void AnswerNextFileDialog(const QString& objectName, const QString& path, int filterIndex) {
   OnNextModalDialog(objectName, [path, filterIndex](QWidget* widget) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);

@@ -13,6 +13,8 @@
 
 #include "engine/core/status.h"
 
+class QTimer;
+
 namespace zv::test {
 
 struct RecordedMessage {
@@ -37,6 +39,18 @@ class MessageRecorder {
 // Runs `action` on the next modal dialog with that object name once it is shown (from
 // inside its own event loop), then lets the dialog's exec() return.
 void OnNextModalDialog(const QString& objectName, std::function<void(QWidget* dialog)> action);
+// While it lives, runs `action` on every modal dialog with that object name that is shown
+// (as OnNextModalDialog does for one).
+class EveryModalDialog {
+ public:
+  EveryModalDialog(const QString& objectName, std::function<void(QWidget* dialog)> action);
+  ~EveryModalDialog();
+  EveryModalDialog(const EveryModalDialog&) = delete;
+  EveryModalDialog& operator=(const EveryModalDialog&) = delete;
+
+ private:
+  QTimer* poll_;
+};
 // Answers the next file dialog of that object name: selects `path` (and the name filter of
 // that index, when not negative) and accepts; an empty path cancels.
 void AnswerNextFileDialog(const QString& objectName, const QString& path, int filterIndex = -1);

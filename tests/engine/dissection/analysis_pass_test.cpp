@@ -32,12 +32,16 @@ const Bytes kSnapFrame = EthernetFrame(kStationB, kStationA, 13, {0xAA, 0xAA, 0x
 
 }  // namespace
 
-TEST_F(AnalysisWithEthdecode, RuntFramesAreDiscardedAtCapture) {
+// A runt is still a frame of the capture: kept, as unknown, so that every later frame keeps
+// its number.
+TEST_F(AnalysisWithEthdecode, RuntFramesAreKeptAsUnknownAtCapture) {
   for (size_t length : {0, 13}) {
     PacketPtr packet = MakePacket(Bytes(length, 0x42));
+    packet->Color = 0x123456;
     PACKET_ANALYST_CONTEXT context;
     auto summary = std::make_unique<ZV_PACKET_SUMMARY>();
-    EXPECT_EQ(PsClassifyPacket(packet.get(), &context, true, summary.get()), PS_PACKET_DROPPED) << length;
+    EXPECT_EQ(PsClassifyPacket(packet.get(), &context, true, summary.get()), PS_INVALID_PACKET) << length;
+    EXPECT_EQ(packet->Color, 0u);
     EXPECT_TRUE(context.PathProtocols.empty());
     EXPECT_EQ(PsGetPacketSummary(packet.get(), summary.get()), PS_INVALID_PACKET);
     ZV_PACKET_FIELD_NODE* tree = nullptr;

@@ -147,7 +147,7 @@ TEST_F(HtmlReportTest, SectionsComeInTheirFixedOrderWithPicturesNamedAfterTheRep
   EXPECT_EQ(html.find("Packet Analyzer Report"), std::string::npos);
 }
 
-TEST_F(HtmlReportTest, PacketSummaryRowsEscapeMarkupAndSkipPacketsWithoutSummary) {
+TEST_F(HtmlReportTest, PacketSummaryRowsEscapeMarkupAndShowPacketsWithoutSummaryAsUnknown) {
   report_.packetSummary = true;
   std::string directory = ScratchPath("plain");
   std::filesystem::create_directories(directory);
@@ -167,7 +167,9 @@ TEST_F(HtmlReportTest, PacketSummaryRowsEscapeMarkupAndSkipPacketsWithoutSummary
             std::string::npos);
   EXPECT_NE(html.find("<tr><td BGCOLOR=\"#F0F0F0\" NOWRAP>2</td>"), std::string::npos) << "numbered by list place";
   EXPECT_NE(html.find(">&lt;b&gt;Type 0x0A0A&lt;/b&gt; & \"test\"</td>"), std::string::npos);
-  EXPECT_EQ(html.find("NOWRAP>1<"), std::string::npos);
+  EXPECT_NE(html.find("<tr><td BGCOLOR=\"#EEEFFF\" NOWRAP>1</td><td BGCOLOR=\"#EEEFFF\">Unknown</td>"),
+            std::string::npos)
+      << "every packet has its row";
   EXPECT_EQ(html.find("plus.gif\" onclick"), std::string::npos) << "no expandable rows without details";
   EXPECT_FALSE(FileExists(directory + "/plus.gif"));
   EXPECT_FALSE(FileExists(directory + "/minus.gif"));
@@ -190,7 +192,7 @@ TEST_F(HtmlReportTest, DetailsAddHiddenRowsWithFieldsAndBytesAndWriteThePictures
                       "0000: 02 00 00 00 00 01 02 00 00 00 00 02 08 00 00 01     ................\r\n" + sixteen +
                       "0010: 02 03 " + std::string(46, ' ') + "..\r\n\r\n</PRE></TD></TR>\r\n"),
             std::string::npos);
-  EXPECT_EQ(html.find("packet1\""), std::string::npos);
+  EXPECT_NE(html.find("<TR ID=\"packet1\""), std::string::npos);
   EXPECT_NE(html.find("<TR ID=\"packet2\""), std::string::npos);
   EXPECT_EQ(ReadText(directory + "/minus.gif"), std::string(ReportPicture(kMinusPictureId)));
   EXPECT_EQ(ReadText(directory + "/plus.gif"), std::string(ReportPicture(kPlusPictureId)));

@@ -1,5 +1,5 @@
 // Text and CSV export: the exact text of a packet's block and line, packets without a
-// summary left out, numbering from 0, CSV quoting, empty lists, and failed writes.
+// summary written as "Unknown", numbering from 0, CSV quoting, empty lists, and failed writes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,29 +51,39 @@ constexpr char kFirstBlock[] =
     "0000: 02 00 00 00 00 01 02 00 00 00 00 02 08 00 00 01     ................\r\n"
     "0010: 02 03                                               ..\r\n";
 
-TEST_F(PacketExport, TextLeavesOutPacketsWithoutSummaryAndKeepsTheirNumbers) {
-  packets_.list.push_back(MakePacket(nullptr, Bytes(10, 0xAB), kTime));  // the decoder refuses a runt
+// Every packet is in the export: one the decoders cannot summarise (packet 1, and a runt
+// the decoder refuses) says "Unknown" and still has its length and hex dump.
+TEST_F(PacketExport, TextHasEveryPacketThoseWithoutSummaryAsUnknown) {
+  packets_.list.push_back(MakePacket(nullptr, Bytes(10, 0xAB), kTime));
   std::string path = ScratchPath("packets.txt");
   ASSERT_EQ(ExportPacketsText(path, packets_.list), PS_SUCCESS);
   std::string text = ReadText(path);
   EXPECT_EQ(text.substr(0, sizeof kFirstBlock - 1), kFirstBlock);
-  size_t second = text.find("========================= Packet ", 1);
-  ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(text.substr(second, 62), "========================= Packet 2 =========================\r\n");
-  EXPECT_EQ(text.find("Packet 1 "), std::string::npos);
-  EXPECT_EQ(text.find("Packet 3 "), std::string::npos);
-  EXPECT_NE(text.find("Length             : 34\r\n", second), std::string::npos);
-  std::string lastLine = "0020: 12 13 " + std::string(46, ' ') + "..\r\n";
-  EXPECT_EQ(text.substr(text.size() - lastLine.size()), lastLine) << "ends with the last dump line";
+  for (const char* number : {"1", "2", "3"}) {
+    EXPECT_NE(text.find(std::string("========================= Packet ") + number + " =========================\r\n"),
+              std::string::npos)
+        << number;
+  }
+  const std::string runt = text.substr(text.find("========================= Packet 3 "));
+  EXPECT_EQ(runt,
+            "========================= Packet 3 =========================\r\n"
+            "Source Address     : Unknown\r\n"
+            "Destination Address: Unknown\r\n"
+            "Protocol           : Unknown\r\n"
+            "Summary            : Unknown\r\n"
+            "Length             : 10\r\n"
+            "\r\n"
+            "0000: AB AB AB AB AB AB AB AB AB AB " + std::string(22, ' ') + "..........\r\n");
 }
 
-TEST_F(PacketExport, CsvHasOneQuotedLinePerSummarisedPacket) {
+TEST_F(PacketExport, CsvHasOneQuotedLinePerPacket) {
   std::string path = ScratchPath("packets.csv");
   ASSERT_EQ(ExportPacketsCsv(path, packets_.list), PS_SUCCESS);
   EXPECT_EQ(ReadText(path),
             "No,Source Address,Destination Address,Length,Summary,Protocol,Time\r\n"
             "0,\"02:00:00:00:00:02\",\"02:00:00:00:00:01\",18,\"Type 0x0800 \"\"test\"\"\",\"ETHERNET\","
             "\"2023-11-14 22:13:20.123\"\r\n"
+            "1,\"Unknown\",\"Unknown\",18,\"Unknown\",\"Unknown\",\"2023-11-14 22:13:20.123\"\r\n"
             "2,\"02:00:00:00:00:06\",\"02:00:00:00:00:05\",34,\"Type 0x0806 \"\"test\"\"\",\"ETHERNET\","
             "\"2023-11-14 22:13:21.123\"\r\n");
 }

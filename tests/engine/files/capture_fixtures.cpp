@@ -167,12 +167,20 @@ Bytes BuildPcapng(int linkType, const std::vector<PcapngInterfaceLayout>& interf
   PutBlock(file, 0x0A0D0D0A, section);
   for (const PcapngInterfaceLayout& interface : interfaces) {
     Bytes body;
-    Put16(body, static_cast<uint16_t>(linkType));
+    Put16(body, static_cast<uint16_t>(interface.linkType >= 0 ? interface.linkType : linkType));
     Put16(body, 0);
-    Put32(body, 262144);
+    Put32(body, interface.snapLength);
     Bytes options;
     PutOption(options, 2, interface.name);
     PutOption(options, 3, interface.description);
+    if (interface.timestampResolution >= 0) {
+      PutOption(options, 9, std::string(1, static_cast<char>(interface.timestampResolution)));
+    }
+    if (interface.timestampOffset != 0) {
+      Bytes offset;
+      Put64(offset, static_cast<uint64_t>(interface.timestampOffset));
+      PutOption(options, 14, std::string(offset.begin(), offset.end()));
+    }
     if (!options.empty()) Put32(options, 0);
     PutRaw(body, options.data(), options.size());
     PutBlock(file, 1, body);

@@ -88,10 +88,15 @@ void WritePcapWithLibpcap(const std::string& path, int linkType, bool nanosecond
 std::vector<PcapFrame> ReadPcapWithLibpcap(const std::string& path, bool nanoseconds, int* linkType = nullptr);
 
 // A pcapng file: one section, the interfaces (with if_name / if_description options when
-// not empty), then one enhanced packet block per frame on the given interface.
+// not empty), then one enhanced packet block per frame on the given interface, stamped in
+// microseconds from 2023-11-14 22:13:20 on, 1 ms apart.
 struct PcapngInterfaceLayout {
   std::string name;
   std::string description;
+  int linkType = -1;            // -1: the file's link type
+  uint32_t snapLength = 262144;
+  int timestampResolution = -1;  // the if_tsresol byte; -1: none (microseconds)
+  int64_t timestampOffset = 0;   // if_tsoffset seconds; 0: none
 };
 struct PcapngPacketLayout {
   uint32_t interface = 0;

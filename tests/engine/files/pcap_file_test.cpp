@@ -15,6 +15,7 @@
 #include "engine/files/capture_file_reader.h"
 #include "engine/files/capture_file_saving.h"
 #include "engine/files/pcap_file_writer.h"
+#include "engine/packets/packet_time_text.h"
 #include "platform/time_utils.h"
 #include "tests/engine/files/capture_fixtures.h"
 #include "tests/support/test_files.h"
@@ -107,6 +108,38 @@ TEST(PcapFile, NanosecondFilesKeepTenthsOfMicroseconds) {
   ASSERT_EQ(reread.size(), 1u);
   EXPECT_EQ(reread[0].seconds, 1234567890);
   EXPECT_EQ(reread[0].fraction, 987654u);
+}
+
+// A pcap record's seconds are unsigned: stamps from 2038 to 2106 are not dates before 1970,
+// read or written.
+TEST(PcapFile, SecondsAreUnsigned32BitUpTo2106) {
+  struct Case {
+    int64_t seconds;
+    const char* shown;
+  };
+  const Case cases[] = {{0, "1970-01-01 00:00:00.000"},
+                        {0x7FFFFFFF, "2038-01-19 03:14:07.000"},
+                        {0x80000000, "2038-01-19 03:14:08.000"},
+                        {0xFFFFFFFF, "2106-02-07 06:28:15.000"}};
+  std::vector<PcapFrame> frames;
+  for (const Case& c : cases) frames.push_back({c.seconds, 0, Payload(60, 1), 0});
+  std::string path = ScratchPath("far-future.pcap");
+  WritePcapWithLibpcap(path, DLT_EN10MB, false, frames);
+  OwnedPackets packets;
+  ASSERT_EQ(LoadCaptureFile(path, packets.list), PS_SUCCESS);
+  ASSERT_EQ(packets.list.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    char text[kPacketTimeTextSize];
+    FormatPacketTime(packets.list[i]->Header.TimeStamp, text);
+    EXPECT_STREQ(text, cases[i].shown);
+  }
+  std::string written = ScratchPath("far-future-again.pcap");
+  ASSERT_EQ(SavePcapFile(written, packets.list), PS_SUCCESS);
+  std::vector<PcapFrame> reread = ReadPcapWithLibpcap(written, false);
+  ASSERT_EQ(reread.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(static_cast<uint32_t>(reread[i].seconds), static_cast<uint32_t>(cases[i].seconds)) << i;
+  }
 }
 
 // Linux cooked headers: packet type, ARPHRD type, address length, 8 address bytes, protocol.
@@ -290,7 +323,7 @@ TEST(PcapFile, WritingLeavesOutConnectionPacketsAndOverlongFrames) {
   EXPECT_EQ(SavePcapFile(ScratchPath("no/dir/x.pcap"), packets.list), PS_CANNOT_CREATE_FILE);
 }
 
-TEST(PcapFile, SavingChoosesPcapByTheNameEnding) {
+TEST(PcapFile, SavingChoosesTheFormatByTheNameEnding) {
   OwnedPackets packets;
   packets.list.push_back(MakePacket(nullptr, Payload(60, 1), zv::platform::FileTimeFromUnix(1700000000, 0)));
   packets.list.push_back(MakePacket(nullptr, Payload(40, 2), 1, ZV_MEDIUM_CONNECTION_TCP));
@@ -299,15 +332,15 @@ TEST(PcapFile, SavingChoosesPcapByTheNameEnding) {
     CaptureFileKind kind;
     size_t packets;
   };
-  const Case cases[] = {{"saved.pcap", CaptureFileKind::Pcap, 1}, {"SAVED.PCAP", CaptureFileKind::Pcap, 1},
-                        {"saved.zvd", CaptureFileKind::DataFile, 2}, {"saved.pcapng", CaptureFileKind::DataFile, 2},
-                        {"saved", CaptureFileKind::DataFile, 2}};
+  const Case cases[] = {{"saved.pcap", CaptureFileKind::Pcap, 1},     {"SAVED.PCAP", CaptureFileKind::Pcap, 1},
+                        {"saved.cap", CaptureFileKind::Pcap, 1},      {"saved.zvd", CaptureFileKind::DataFile, 2},
+                        {"saved.pcapng", CaptureFileKind::Pcapng, 1}, {"Saved.PcapNG", CaptureFileKind::Pcapng, 1}};
   for (const Case& c : cases) {
     std::string path = ScratchPath(c.name);
     PcapWriteReport report;
     ASSERT_EQ(SaveCaptureFile(path, packets.list, &report), PS_SUCCESS) << c.name;
     EXPECT_EQ(DetectCaptureFileKind(path), c.kind) << c.name;
-    EXPECT_EQ(report.skippedNotEthernet, c.kind == CaptureFileKind::Pcap ? 1u : 0u) << c.name;
+    EXPECT_EQ(report.skippedNotEthernet, c.kind == CaptureFileKind::DataFile ? 0u : 1u) << c.name;
     OwnedPackets loaded;
     ASSERT_EQ(LoadCaptureFile(path, loaded.list), PS_SUCCESS) << c.name;
     EXPECT_EQ(loaded.list.size(), c.packets) << c.name;
