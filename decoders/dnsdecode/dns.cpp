@@ -1,11 +1,13 @@
 // DNS (RFC 1034, RFC 1035): "DNS", the 12-byte header and the question, answer,
 // authority and additional sections of a message (RFC 1035 section 4.1). Reached from UDP
 // port 53; it has no child protocol and keeps no protocol-level state. Compression
-// pointers (RFC 1035 section 4.1.4) are named in a name's text, never followed.
+// pointers (RFC 1035 section 4.1.4) are named in a record's name text, never followed;
+// the names inside record data follow them (dns_record_data.cpp).
 #include <algorithm>
 #include <cstring>
 
 #include "decoders/dnsdecode/dns_names.h"
+#include "decoders/dnsdecode/dns_record_data.h"
 #include "decoders/dnsdecode/dnsdecode.h"
 #include "sdk/decoder.h"
 
@@ -33,7 +35,8 @@ enum HeaderField : DWORD {
 struct DnsContext {
   LayerContext layer;
   BYTE header[kHeaderLength];
-  FrameView payload;  // everything after the header, within the analysed frame
+  FrameView message;  // the whole message, within the analysed frame
+  FrameView payload;  // everything after the header
 };
 
 // The QR bit of the first flags byte.
@@ -169,8 +172,8 @@ constexpr DWORD kRecordFixedLength = 10;
 
 class SectionWalk {
  public:
-  SectionWalk(const FrameView& payload, FieldNode* top, FieldTree& tree)
-      : payload_(payload), top_(top), tree_(tree) {}
+  SectionWalk(const FrameView& message, const FrameView& payload, FieldNode* top, FieldTree& tree)
+      : message_(message), payload_(payload), top_(top), tree_(tree) {}
 
   void Questions(WORD count) {
     for (WORD i = 0; i < count && Remains(); ++i) Question();
@@ -220,17 +223,19 @@ class SectionWalk {
     if (Present(field + 4, 4)) {
       tree_.Add(node, Span(field + 4, 4), "TTL", "   TTL = 0x%08x", payload_.U32(field + 4));
     }
-    if (Present(field + 8, 2)) Description(node, field + 8, dataLength);
+    if (Present(field + 8, 2)) Description(node, payload_.U16(field), field + 8, dataLength);
     at_ = at_ + recordLength;
   }
 
-  // The RDATA shown as characters, up to its first zero byte or its end.
-  void Description(FieldNode* node, DWORD lengthField, WORD dataLength) {
+  // The RDATA decoded by the record's type, or shown as characters up to its first zero
+  // byte or its end.
+  void Description(FieldNode* node, WORD type, DWORD lengthField, WORD dataLength) {
     FixedText<ZV_FIELD_TEXT_SIZE> text;
-    CopyFrameText(text.text, sizeof text.text, payload_.Slice(lengthField + 2, dataLength).BeforeZero());
+    RecordDataText(message_, type, kHeaderLength + lengthField + 2, dataLength, text.text, sizeof text.text);
     tree_.Add(node, Span(lengthField, 2 + DWORD{dataLength}), "Desc", "   Desc = %s", text.c_str());
   }
 
+  const FrameView& message_;
   const FrameView& payload_;
   FieldNode* top_;
   FieldTree& tree_;
@@ -240,7 +245,7 @@ class SectionWalk {
 // One node per record of the question, answer, authority and additional sections.
 void DescribeSections(const DnsContext& dns, FieldNode* top, FieldTree& tree) {
   FrameView header(dns.header);
-  SectionWalk walk(dns.payload, top, tree);
+  SectionWalk walk(dns.message, dns.payload, top, tree);
   walk.Questions(header.U16(kQuestionCount));
   walk.Records(header.U16(kAnswerCount), "Answer ZONE Section");
   walk.Records(header.U16(kAuthorityCount), "Authority ZONE Section");
@@ -261,6 +266,7 @@ int AnalyzeDns(const LayerInput& input) {
   auto* dns = NewContext<DnsContext>();
   if (dns == nullptr) return PS_INSUFFICIENT_MEMORY;
   message.Copy(0, dns->header);
+  dns->message = message;
   dns->payload = message.From(kHeaderLength);
   return AcceptLayer(gDns, dns, input, kHeaderLength, nullptr);
 }

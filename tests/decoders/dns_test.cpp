@@ -337,7 +337,7 @@ TEST_F(DnsDecoder, RecordNamesWithPointersKeepTheWalkInStep) {
   }
   const std::vector<std::string> expected = {"Answer ZONE Section", "   Name = <pointer to 12>",
                                              "   Type = (0x0005)Canonical Name", "   Class = (0x0001)the Internet",
-                                             "   TTL = 0x0000003c", "   Desc = \x04host\xEF\xBF\xBD\x10"};
+                                             "   TTL = 0x0000003c", "   Desc = host.example.com"};
   EXPECT_EQ(second, expected);
 }
 
@@ -371,4 +371,72 @@ TEST_F(DnsDecoder, QueriesBeyondSummaryAndTreeFollowTheForwardingRule) {
   EXPECT_EQ(top->FirstChild->BitOffset, 8u * 42);
   PsFreeFieldNodes(top, 1, 1);
   dns->FreeContextHandler(context);
+}
+
+// The last Desc text of a response whose question is www.example.com (at message offset
+// 12) and whose one answer holds `data` of `type`.
+std::string AnswerDesc(const ExactResult& result) {
+  for (auto row = result.rows.rbegin(); row != result.rows.rend(); ++row) {
+    if (row->name == "Desc") return row->text;
+  }
+  return "(no Desc)";
+}
+
+TEST_F(DnsDecoder, RecordDataIsDecodedByTypeWithNamesFollowingPointersBackwards) {
+  struct Case {
+    const char* label;
+    WORD type;
+    Bytes data;
+    const char* desc;
+  };
+  const Bytes exampleByPointer = {0xC0, 0x10};  // "example.com" inside the question's name
+  const Case cases[] = {
+      {"A", 1, {93, 184, 216, 34}, "   Desc = 93.184.216.34"},
+      {"AAAA", 28, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x53}, "   Desc = 2001:db8::53"},
+      {"NS", 2, Concat({{3, 'n', 's', '1'}, exampleByPointer}), "   Desc = ns1.example.com"},
+      {"CNAME whole", 5, Name("edge.example.net"), "   Desc = edge.example.net"},
+      {"PTR", 12, Concat({{4, 'h', 'o', 's', 't'}, exampleByPointer}), "   Desc = host.example.com"},
+      {"MX", 15, Concat({U16(10), {4, 'm', 'a', 'i', 'l'}, exampleByPointer}), "   Desc = 10 mail.example.com"},
+      {"TXT", 16, Concat({{3, 'o', 'n', 'e'}, {3, 't', 'w', 'o'}}), "   Desc = \"one\" \"two\""},
+      {"SOA", 6, Concat({{2, 'n', 's'}, exampleByPointer, {4, 'r', 'o', 'o', 't'}, exampleByPointer, U32(2024010101),
+                         U32(7200), U32(3600), U32(1209600), U32(300)}),
+       "   Desc = ns.example.com root.example.com 2024010101 7200 3600 1209600 300"},
+      {"SRV", 33, Concat({U16(10), U16(60), U16(5060), {3, 's', 'i', 'p'}, exampleByPointer}),
+       "   Desc = 10 60 5060 sip.example.com"},
+      {"root name", 2, {0}, "   Desc = <Root>"},
+      {"A of the wrong length shows characters", 1, {'a', 'b', 'c'}, "   Desc = abc"},
+      {"a pointer forwards ends the name", 5, {3, 'f', 'w', 'd', 0xC0, 0x7F}, "   Desc = fwd"},
+      {"a pointer to itself ends the name", 5, {0xC0, 0x2D}, "   Desc = <Root>"},
+      {"a name running past its data shows characters", 2, {3, 'a', 'b'}, "   Desc = \x03" "ab"},
+      {"an SOA without its numbers shows characters", 6, {2, 'n', 's', 0, 0}, "   Desc = \x02ns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The answer's name is 2 bytes (a pointer), so its data starts at 12 + 21 + 12 = 45.
+    Bytes message = Concat({Header(0x2001, 0x81, 0x80, {.questions = 1, .answers = 1}), Question(kWwwExample, 1, 1),
+                            Record({0xC0, 0x0C}, c.type, 1, 60, c.data)});
+    ExactResult result = Decode(message);
+    ASSERT_EQ(result.treeStatus, PS_SUCCESS);
+    EXPECT_EQ(AnswerDesc(result), c.desc);
+  }
+}
+
+TEST_F(DnsDecoder, PointerChainsInRecordDataAreBounded) {
+  // Eighteen names, each a label and a pointer to the one before, held in the data of a
+  // first record (from message offset 23); the second record's data points at the last.
+  // The walk stops after sixteen pointers, before it reaches the "z" the chain ends in.
+  const WORD base = 23;
+  Bytes chain = {1, 'z', 0};
+  for (int i = 0; i < 18; ++i) {
+    WORD previous = static_cast<WORD>(i == 0 ? base : base + 3 + 4 * (i - 1));
+    chain = Concat({chain, {1, 'a'}, U16(static_cast<WORD>(0xC000 | previous))});
+  }
+  WORD last = static_cast<WORD>(base + 3 + 4 * 17);
+  Bytes message = Concat({Header(0x2002, 0x81, 0x80, {.answers = 2}), Record({0}, 99, 1, 60, chain),
+                          Record({0}, 5, 1, 60, U16(static_cast<WORD>(0xC000 | last)))});
+  ExactResult result = Decode(message);
+  ASSERT_EQ(result.treeStatus, PS_SUCCESS);
+  std::string desc = AnswerDesc(result);
+  EXPECT_EQ(desc.rfind("   Desc = a.a.", 0), 0u) << desc;
+  EXPECT_EQ(desc.find('z'), std::string::npos) << desc;
 }

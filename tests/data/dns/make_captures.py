@@ -13,11 +13,14 @@ dns_exchange.pcap     queries and responses over UDP port 53 with uncompressed n
 dns_compressed.pcap   responses whose record names are compression pointers
 dns_cut_short.pcap    messages that end before their counts say: a record cut in its
                       RDATA, a question cut in its name, and an 11-byte message
+dns_answers.pcap      compressed responses with answers of every type decoded by type:
+                      A, AAAA, NS, CNAME, PTR, MX, TXT (two strings), SOA and SRV, names
+                      inside the data given by compression pointers
 """
 import os
 
 from scapy.all import DNS, DNSQR, DNSRR, IP, UDP, Ether, Raw, wrpcap
-from scapy.layers.dns import DNSRRSOA
+from scapy.layers.dns import DNSRRSOA, DNSRRSRV
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "analysis")
@@ -123,7 +126,29 @@ def cut_short():
     ]
 
 
+def answers():
+    many = DNS(id=0x1301, qr=1, rd=1, ra=1, qd=DNSQR(qname="example.com", qtype="ANY"),
+               an=DNSRR(rrname="example.com", type="A", ttl=300, rdata="93.184.216.34")
+               / DNSRR(rrname="example.com", type="AAAA", ttl=300, rdata="2606:2800:220:1:248:1893:25c8:1946")
+               / DNSRR(rrname="example.com", type="NS", ttl=86400, rdata="a.iana-servers.net")
+               / DNSRR(rrname="example.com", type="MX", ttl=3600, rdata=mx_data(10, "mail.example.com"))
+               / DNSRR(rrname="example.com", type="TXT", ttl=60, rdata=[b"v=spf1 -all", b"second string"])
+               / DNSRRSOA(rrname="example.com", ttl=3600, mname="ns.icann.org", rname="noc.dns.icann.org",
+                          serial=2024081401, refresh=7200, retry=3600, expire=1209600, minimum=3600))
+    alias = DNS(id=0x1302, qr=1, rd=1, ra=1, qd=DNSQR(qname="www.example.com", qtype="A"),
+                an=DNSRR(rrname="www.example.com", type="CNAME", ttl=300, rdata="edge.example.com")
+                / DNSRR(rrname="edge.example.com", type="A", ttl=60, rdata="192.0.2.44"))
+    reverse = DNS(id=0x1303, qr=1, rd=1, ra=1, qd=DNSQR(qname="34.216.184.93.in-addr.arpa", qtype="PTR"),
+                  an=DNSRR(rrname="34.216.184.93.in-addr.arpa", type="PTR", ttl=3600, rdata="example.com"))
+    service = DNS(id=0x1304, qr=1, rd=1, ra=1, qd=DNSQR(qname="_sip._udp.example.com", qtype="SRV"),
+                  an=DNSRRSRV(rrname="_sip._udp.example.com", ttl=600, priority=10, weight=60, port=5060,
+                              target="sip.example.com"))
+    return [to_client(message.compress(), 0x3301 + index)
+            for index, message in enumerate([many, alias, reverse, service])]
+
+
 if __name__ == "__main__":
     write("dns_exchange.pcap", exchange())
     write("dns_compressed.pcap", compressed())
     write("dns_cut_short.pcap", cut_short())
+    write("dns_answers.pcap", answers())
