@@ -345,8 +345,9 @@ TEST_F(MainWindowPartsTest, OpenOffersEveryCaptureKindAndOpensANameAsTyped) {
   EXPECT_EQ(filters.value(0), "All capture files (*.zvd *.pcap *.pcapng *.cap)");
   EXPECT_EQ(filters.mid(1, 3), QStringList({"pcapng (*.pcapng)", "pcap (*.pcap *.cap)", "Capture data file (*.zvd)"}));
   EXPECT_TRUE(filters.last().endsWith("(*)")) << "then all files";
-  ASSERT_EQ(form_->mdiArea()->subWindowList().size(), 1);
-  auto* window = qobject_cast<TZVDataAnalystForm*>(form_->mdiArea()->subWindowList().first()->widget());
+  QList<TZVDataAnalystForm*> analysisWindows = form_->findChildren<TZVDataAnalystForm*>();
+  ASSERT_EQ(analysisWindows.size(), 1);
+  auto* window = analysisWindows.first();
   ASSERT_TRUE(WaitFor([&] { return !window->IsLoading(); }));
   EXPECT_EQ(window->Packets().Packets().size(), 1u);
 }
@@ -367,7 +368,10 @@ TEST_F(MainWindowPartsTest, WindowsAreNamedListedAndTheLastFilesRemembered) {
 
   form_->OpenCaptureFile(QString::fromStdString(paths[0]));
   form_->OpenCaptureFile(QString::fromStdString(paths[1]));
-  QList<QMdiSubWindow*> windows = form_->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+  QList<QMdiSubWindow*> windows;  // the analysis windows; the connection monitor opens at start
+  for (QMdiSubWindow* child : form_->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+    if (qobject_cast<TZVDataAnalystForm*>(child->widget()) != nullptr) windows.push_back(child);
+  }
   ASSERT_EQ(windows.size(), 2);
   EXPECT_EQ(windows[0]->windowTitle(), "Protocol Packet Analyst - file1.pcap");
   EXPECT_EQ(form_->mdiArea()->activeSubWindow(), windows[1]) << "the newest window is in front";
@@ -381,9 +385,11 @@ TEST_F(MainWindowPartsTest, WindowsAreNamedListedAndTheLastFilesRemembered) {
   emit windowMenu->aboutToShow();
   ASSERT_NE(windowMenu->findChild<QAction*>("CascadeItem"), nullptr);
   ASSERT_NE(windowMenu->findChild<QAction*>("TileItem"), nullptr);
-  QAction* first = windowMenu->findChild<QAction*>("WindowItem1");
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->text().endsWith("file1.pcap"));
+  QAction* first = nullptr;
+  for (QAction* item : windowMenu->actions()) {
+    if (item->objectName().startsWith("WindowItem") && item->text().endsWith("file1.pcap")) first = item;
+  }
+  ASSERT_NE(first, nullptr) << "each window has its item";
   EXPECT_NE(windowMenu->findChild<QAction*>("WindowItem3"), nullptr);
   first->trigger();
   EXPECT_EQ(form_->mdiArea()->activeSubWindow(), windows[0]);
