@@ -98,6 +98,12 @@ std::optional<LiveSocket> SocketOf(const inet_diag_msg& message, size_t length, 
   return socket;
 }
 
+// NLMSG_OK without the mixed-sign comparison some compilers warn about.
+bool MessageFits(const nlmsghdr* header, int left) {
+  return left >= static_cast<int>(sizeof(nlmsghdr)) && header->nlmsg_len >= sizeof(nlmsghdr) &&
+         header->nlmsg_len <= static_cast<unsigned>(left);
+}
+
 // Reads the answers to one request until its end; false on an error answer.
 bool ReadAnswers(int fd, uint8_t protocol, std::vector<LiveSocket>* sockets) {
   static thread_local std::vector<uint8_t> buffer(64 * 1024);
@@ -106,7 +112,7 @@ bool ReadAnswers(int fd, uint8_t protocol, std::vector<LiveSocket>* sockets) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     int left = static_cast<int>(got);
-    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(header, left);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); MessageFits(header, left);
          header = NLMSG_NEXT(header, left)) {
       if (header->nlmsg_type == NLMSG_DONE) return true;
       if (header->nlmsg_type == NLMSG_ERROR) {
