@@ -256,7 +256,7 @@ void DescribeSections(const DnsContext& dns, FieldNode* top, FieldTree& tree) {
 
 constexpr const char* kPacketLine = "DNS %s Packet: ID=%u OP=%s NAME=%s";
 // Shown beside every field whose text says "Unsupported".
-constexpr const char* kMessageFormatReference = "RFC 1035: Domain Names - Implementation and Specification";
+constexpr const char* kMessageFormatReference = "RFC 1035: Domain Names";
 
 int BindDns() { return 0; }
 

@@ -12,7 +12,7 @@ using namespace zv::test::dns;
 
 namespace {
 
-constexpr const char* kRfc1035 = "RFC 1035: Domain Names - Implementation and Specification";
+constexpr const char* kRfc1035 = "RFC 1035: Domain Names";
 const Bytes kWwwExample = Name("www.example.com");
 
 class DnsDecoder : public DeliveredDecoders {
