@@ -2,29 +2,27 @@
 // connection packet and queues it; the command's own thread takes them from the queue.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
+#include "cli/packet_handoff.h"
 #include "sdk/zvsdk.h"
 
 class ConnectionQueue {
  public:
-  ConnectionQueue();
+  ConnectionQueue() = default;
   ~ConnectionQueue();  // unregisters and releases what is still queued
   ConnectionQueue(const ConnectionQueue&) = delete;
   ConnectionQueue& operator=(const ConnectionQueue&) = delete;
 
   int Register();
   // Readable while packets wait; -1 when no descriptor could be made.
-  int ReadyDescriptor() const { return ready_; }
+  int ReadyDescriptor() const { return handoff_.ReadyDescriptor(); }
   // The waiting packets, oldest first; each holds the queue's reference.
-  std::vector<CAPTURE_CONNECTION_PACKET*> Take();
+  std::vector<CAPTURE_CONNECTION_PACKET*> Take() { return handoff_.Take(); }
 
  private:
   static int OnPacket(void* userData, CAPTURE_CONNECTION_PACKET* packet);
 
   bool registered_ = false;
-  int ready_ = -1;
-  std::mutex mutex_;
-  std::vector<CAPTURE_CONNECTION_PACKET*> packets_;
+  PacketHandoff handoff_;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/file_time.h"
+#include "engine/files/save_with_writer.h"
 #include "platform/time_utils.h"
 
 namespace {
@@ -88,13 +89,5 @@ int PcapFileWriter::Finish() {
 }
 
 int SavePcapFile(const std::string& path, const PacketList& packets, PcapWriteReport* report) {
-  PcapFileWriter writer;
-  int status = writer.Open(path);
-  if (status != PS_SUCCESS) return status;
-  for (const ZV_CATPURE_DATA_PACKET* packet : packets) {
-    if (writer.Add(packet) != PS_SUCCESS) break;
-  }
-  status = writer.Finish();
-  if (report != nullptr) *report = writer.Report();
-  return status;
+  return SaveWithWriter<PcapFileWriter>(path, packets, report);
 }

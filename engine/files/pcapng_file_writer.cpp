@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/file_time.h"
+#include "engine/files/save_with_writer.h"
 #include "engine/packets/adapter_block.h"
 #include "platform/time_utils.h"
 
@@ -131,13 +132,5 @@ int PcapngFileWriter::Finish() {
 }
 
 int SavePcapngFile(const std::string& path, const PacketList& packets, PcapWriteReport* report) {
-  PcapngFileWriter writer;
-  int status = writer.Open(path);
-  if (status != PS_SUCCESS) return status;
-  for (const ZV_CATPURE_DATA_PACKET* packet : packets) {
-    if (writer.Add(packet) != PS_SUCCESS) break;
-  }
-  status = writer.Finish();
-  if (report != nullptr) *report = writer.Report();
-  return status;
+  return SaveWithWriter<PcapngFileWriter>(path, packets, report);
 }
