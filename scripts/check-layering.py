@@ -13,7 +13,7 @@ import sys
 ORDER = [
     'platform', 'platform/driver',
     'sdk', 'decoders',
-    'engine/core', 'engine/io', 'engine/packets', 'engine/addressbook', 'engine/capture',
+    'engine/core', 'engine/io', 'engine/packets', 'engine/streams', 'engine/addressbook', 'engine/capture',
     'engine/connections', 'engine/files', 'engine/dissection', 'engine/profiles', 'engine/statistics',
     'engine/export', 'engine/startup',
     'cli',
