@@ -21,3 +21,4 @@ int RunConvertCommand(const Arguments& arguments);
 int RunProfileCommand(const Arguments& arguments);
 int RunConnectionsCommand(const Arguments& arguments);
 int RunFollowCommand(const Arguments& arguments);
+int RunFollowStreamCommand(const Arguments& arguments);

@@ -23,6 +23,8 @@ constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--
 constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {nullptr, false}};
 constexpr OptionSpec kProfileOptions[] = {{"--factory", true}, {nullptr, false}};
 constexpr OptionSpec kFollowOptions[] = {{"-c", true}, {nullptr, false}};
+constexpr OptionSpec kFollowStreamOptions[] = {
+    {"--udp", false}, {"--hex", false}, {"--raw", false}, {"--profile", true}, {nullptr, false}};
 
 constexpr Command kCommands[] = {
     {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree",
@@ -56,6 +58,14 @@ constexpr Command kCommands[] = {
      "                            per protocol, per MAC and IP address and per pair of addresses;\n"
      "                            a file is not a live capture, so no directions, sizes or rates",
      kStatsOptions, true},
+    {"follow-stream", RunFollowStreamCommand,
+     "follow-stream FILE N [--udp] [--hex|--raw]\n"
+     "                          the payload of TCP stream N (UDP with --udp) in order, both\n"
+     "                            directions, as tshark -z follow,tcp,ascii,N prints it: streams\n"
+     "                            numbered from 0 as tcp.stream and udp.stream count them,\n"
+     "                            retransmissions given once, gaps as \"[N bytes missing]\";\n"
+     "                            --hex: hex dump, --raw: hex digits per chunk",
+     kFollowStreamOptions, true},
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT, in the format OUT's extension\n"
      "                            names: .pcapng, .pcap or .cap, .zvd (capture data file)",
@@ -80,7 +90,7 @@ void PrintUsage(FILE* out) {
   for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
   std::fprintf(out, "\nInput files may be capture data files (.zvd), pcap or pcapng files; the kind is\n"
                    "told by the file's first bytes, not its name.\n");
-  std::fprintf(out, "\nlist, decode, export and stats take --profile PROFILE: the capture profile's address\n"
+  std::fprintf(out, "\nlist, decode, export, stats and follow-stream take --profile PROFILE: the capture profile's address\n"
                    "filters, rules and protocol switches decide which packets are kept, as in a capture;\n"
                    "the packets it discards are left out and the others numbered without them.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text (zvcli COMMAND --help: that command's)\n"

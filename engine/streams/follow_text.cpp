@@ -58,7 +58,8 @@ void AppendChunk(std::string& text, const FollowChunk& chunk, FollowFormat forma
 std::string EndpointText(const TransportEndpoint& endpoint) {
   char address[INET6_ADDRSTRLEN] = "";
   inet_ntop(endpoint.addressLength == 16 ? AF_INET6 : AF_INET, endpoint.address, address, sizeof address);
-  return std::string(address) + ":" + std::to_string(endpoint.port);
+  std::string host = endpoint.addressLength == 16 ? "[" + std::string(address) + "]" : std::string(address);
+  return host + ":" + std::to_string(endpoint.port);
 }
 
 std::string MissingBytesText(uint64_t count) { return "[" + std::to_string(count) + " bytes missing]"; }
@@ -87,8 +88,9 @@ void AppendHexLines(std::string& text, const uint8_t* data, size_t length, uint6
         hex += "   ";
       }
     }
-    text += indent;
-    text += position + hex + " " + printable + "\n";
+    std::string shown = indent + (position + hex + " " + printable);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    text += shown + "\n";
   }
 }
 

@@ -14,7 +14,7 @@
 // carriage returns as they are, 0x20-0x7E as themselves and "." for every other byte,
 // then a line end. As a hex dump each direction counts its own offset: lines of 16
 // bytes, "%08x", two spaces, the bytes as hex pairs (a second space after the eighth),
-// then the printable characters. Raw is each chunk's bytes as one line of hex digits.
+// then the printable characters, the line's trailing spaces left out. Raw is each chunk's bytes as one line of hex digits.
 // A gap is the line "[N bytes missing]" in every form; a hex dump's offsets count the
 // missing bytes too.
 #pragma once
@@ -28,7 +28,7 @@ enum class FollowFormat { Ascii, Hex, Raw };
 
 std::string FollowStreamText(const FollowedStream& stream, FollowFormat format);
 
-// "10.0.0.1:40000"; an IPv6 address as inet_ntop writes it, then ":" and the port.
+// "10.0.0.1:40000", "[2001:db8::1]:443" (the address as inet_ntop writes it).
 std::string EndpointText(const TransportEndpoint& endpoint);
 // "[N bytes missing]"
 std::string MissingBytesText(uint64_t count);

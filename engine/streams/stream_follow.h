@@ -37,6 +37,8 @@ class StreamFollower {
 
   // The next packet of the capture, in order; its bytes are copied, not kept.
   void Add(const ZV_CATPURE_DATA_PACKET* packet);
+  // Streams of the followed kind numbered so far.
+  uint32_t StreamCount() const { return index_.Count(stream_.id.kind); }
   // After the last packet: the held TCP bytes let go, the stream handed over.
   FollowedStream Finish();
 

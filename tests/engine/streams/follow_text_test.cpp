@@ -14,7 +14,7 @@ FollowedStream Sample() {
   Capture capture;
   capture.Add(TcpFrame(kClient, kServer, 1, 0, SYN));
   FollowedStream stream = FollowStream(capture.Packets(), {TransportKind::Tcp, 0});
-  stream.chunks = {Data(0, "GET /\r\n\x01\tx"), Data(1, "0123456789abcdefXY"), Gap(1, 3), Data(0, "ok")};
+  stream.chunks = {Data(0, "GET /\r\n\x01\t "), Data(1, "0123456789abcdefXY"), Gap(1, 3), Data(0, "ok")};
   return stream;
 }
 
@@ -34,14 +34,14 @@ std::string Header(const char* format) {
 
 TEST(FollowText, AsciiGivesEachChunksLengthAndPrintableBytesWithTheSecondNodeIndented) {
   EXPECT_EQ(FollowStreamText(Sample(), FollowFormat::Ascii),
-            Header("ascii") + "10\nGET /\r\n..x\n" + "\t18\n0123456789abcdefXY\n" + "\t[3 bytes missing]\n" + "2\nok\n" +
+            Header("ascii") + "10\nGET /\r\n.. \n" + "\t18\n0123456789abcdefXY\n" + "\t[3 bytes missing]\n" + "2\nok\n" +
                 kRule);
 }
 
-TEST(FollowText, HexCountsEachDirectionsOffsetIncludingItsGaps) {
+TEST(FollowText, HexCountsEachDirectionsOffsetIncludingItsGapsAndEndsLinesWithoutSpaces) {
   EXPECT_EQ(FollowStreamText(Sample(), FollowFormat::Hex),
             Header("hex") +
-                "00000000  47 45 54 20 2f 0d 0a 01  09 78                    GET /... .x\n"
+                "00000000  47 45 54 20 2f 0d 0a 01  09 20                    GET /... .\n"
                 "\t00000000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66  01234567 89abcdef\n"
                 "\t00000010  58 59                                             XY\n"
                 "\t[3 bytes missing]\n"
@@ -51,7 +51,7 @@ TEST(FollowText, HexCountsEachDirectionsOffsetIncludingItsGaps) {
 
 TEST(FollowText, RawGivesEachChunkAsHexDigits) {
   EXPECT_EQ(FollowStreamText(Sample(), FollowFormat::Raw),
-            Header("raw") + "474554202f0d0a010978\n\t30313233343536373839616263646566" "5859\n\t[3 bytes missing]\n6f6b\n" +
+            Header("raw") + "474554202f0d0a010920\n\t30313233343536373839616263646566" "5859\n\t[3 bytes missing]\n6f6b\n" +
                 kRule);
 }
 
@@ -60,7 +60,7 @@ TEST(FollowText, NamesIpv6EndpointsAndUdpStreams) {
   capture.Add(UdpFrame(kClient, kServer, "a")).Add(UdpFrame(kClient6, kServer6, "b"));
   FollowedStream stream = FollowStream(capture.Packets(), {TransportKind::Udp, 1});
   std::string text = FollowStreamText(stream, FollowFormat::Ascii);
-  EXPECT_NE(text.find("Follow: udp,ascii\nFilter: udp.stream eq 1\nNode 0: 2001:db8::1:40001\nNode 1: 2001:db8::2:443\n1\nb\n"),
+  EXPECT_NE(text.find("Follow: udp,ascii\nFilter: udp.stream eq 1\nNode 0: [2001:db8::1]:40001\nNode 1: [2001:db8::2]:443\n1\nb\n"),
             std::string::npos)
       << text;
 }
