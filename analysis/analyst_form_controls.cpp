@@ -227,10 +227,18 @@ void TZVDataAnalystForm::CreatePopupMenus() {
   QAction* exportItem = addItem(DataPopupMenu, "Export1", "Export ...", &TZVDataAnalystForm::ExportBtnClick);
   Search1 = addItem(DataPopupMenu, "Search1", "Search ...", &TZVDataAnalystForm::Search1Click);
   SearchNext1 = addItem(DataPopupMenu, "SearchNext1", "Search Next", &TZVDataAnalystForm::SearchNext1Click);
+  DataPopupMenu->addSeparator();
+  FollowTcpStream1 =
+      addItem(DataPopupMenu, "FollowTcpStream1", "Follow TCP Stream", &TZVDataAnalystForm::FollowTcpStreamClick);
+  FollowUdpStream1 =
+      addItem(DataPopupMenu, "FollowUdpStream1", "Follow UDP Stream", &TZVDataAnalystForm::FollowUdpStreamClick);
   connect(DataPopupMenu, &QMenu::aboutToShow, this, [this, exportItem] {
     exportItem->setEnabled(!model_->Packets().empty());
     Search1->setEnabled(!model_->Packets().empty());
     SearchNext1->setEnabled(CanSearchNext());
+    std::optional<StreamId> stream = SelectedStream();
+    FollowTcpStream1->setEnabled(stream && stream->kind == TransportKind::Tcp);
+    FollowUdpStream1->setEnabled(stream && stream->kind == TransportKind::Udp);
   });
   connect(DataStringGrid, &TDataStringGrid::searchNextKeyPressed, this, &TZVDataAnalystForm::SearchNext1Click);
   connect(DataStringGrid, &QWidget::customContextMenuRequested, this,

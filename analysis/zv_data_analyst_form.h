@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/files/capture_file_reader.h"
+#include "engine/streams/stream_follow.h"
 #include "engine/statistics/local_hardware_addresses.h"
 #include "sdk/zvsdk.h"
 
@@ -123,6 +124,9 @@ class TZVDataAnalystForm : public QWidget {
   void SearchNext1Click();
   // The memory limit bar's button: the memory dialog; a limit no longer reached resumes.
   void MemoryLimitButtonClick();
+  // The selected packet's conversation in a Follow Stream window.
+  void FollowTcpStreamClick();
+  void FollowUdpStreamClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -159,6 +163,9 @@ class TZVDataAnalystForm : public QWidget {
   void SearchPackets(qsizetype start);
   bool PacketMatches(qsizetype index, const std::vector<BYTE>& pattern);
   void SelectFoundRow(int row);
+  // The TCP or UDP stream of the selected packet, numbered over the listed packets.
+  std::optional<StreamId> SelectedStream() const;
+  void FollowStreamOf(TransportKind kind);
 
   // Packet page controls.
   QToolBar* PacketToolBar = nullptr;
@@ -181,6 +188,8 @@ class TZVDataAnalystForm : public QWidget {
   QMenu* DecodePopupMenu = nullptr;
   QAction* Search1 = nullptr;
   QAction* SearchNext1 = nullptr;
+  QAction* FollowTcpStream1 = nullptr;
+  QAction* FollowUdpStream1 = nullptr;
   QStackedWidget* pages_ = nullptr;
   std::unique_ptr<TStatisticsPages> statisticsPages_;
   LocalHardwareAddresses localAddresses_;  // while live: what makes a frame outbound or inbound

@@ -90,9 +90,10 @@ void PrintUsage(FILE* out) {
   for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
   std::fprintf(out, "\nInput files may be capture data files (.zvd), pcap or pcapng files; the kind is\n"
                    "told by the file's first bytes, not its name.\n");
-  std::fprintf(out, "\nlist, decode, export, stats and follow-stream take --profile PROFILE: the capture profile's address\n"
-                   "filters, rules and protocol switches decide which packets are kept, as in a capture;\n"
-                   "the packets it discards are left out and the others numbered without them.\n");
+  std::fprintf(out, "\nlist, decode, export, stats and follow-stream take --profile PROFILE: the capture\n"
+                   "profile's address filters, rules and protocol switches decide which packets are kept,\n"
+                   "as in a capture; the packets it discards are left out and the others numbered without\n"
+                   "them.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text (zvcli COMMAND --help: that command's)\n"
                    "  --version  the program version\n");
   std::fprintf(out, "\nExit codes:\n  0 success, 1 failure, 2 bad command line, 3 input file missing,\n"

@@ -66,7 +66,9 @@ std::string MissingBytesText(uint64_t count) { return "[" + std::to_string(count
 
 std::string PrintableText(const uint8_t* data, size_t length) {
   std::string text(length, '.');
-  for (size_t i = 0; i < length; ++i) text[i] = data[i] == '\n' || data[i] == '\r' ? static_cast<char>(data[i]) : Printable(data[i]);
+  for (size_t i = 0; i < length; ++i) {
+    text[i] = data[i] == '\n' || data[i] == '\r' ? static_cast<char>(data[i]) : Printable(data[i]);
+  }
   return text;
 }
 

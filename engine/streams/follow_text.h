@@ -32,7 +32,8 @@ std::string FollowStreamText(const FollowedStream& stream, FollowFormat format);
 std::string EndpointText(const TransportEndpoint& endpoint);
 // "[N bytes missing]"
 std::string MissingBytesText(uint64_t count);
-// The bytes as text: line feeds and carriage returns kept, 0x20-0x7E as they are, "." for the rest.
+// The bytes as text: line feeds and carriage returns kept, 0x20-0x7E as they are, "." for
+// the rest.
 std::string PrintableText(const uint8_t* data, size_t length);
 // Hex dump lines of the bytes, each after `indent`, offsets counted from `offset`.
 void AppendHexLines(std::string& text, const uint8_t* data, size_t length, uint64_t offset, const char* indent);

@@ -7,7 +7,9 @@
 namespace zv::test::streams {
 namespace {
 
-FollowChunk Data(uint8_t node, const std::string& text) { return FollowChunk{node, 0, Bytes(text.begin(), text.end())}; }
+FollowChunk Data(uint8_t node, const std::string& text) {
+  return FollowChunk{node, 0, Bytes(text.begin(), text.end())};
+}
 FollowChunk Gap(uint8_t node, uint64_t count) { return FollowChunk{node, count, {}}; }
 
 FollowedStream Sample() {
@@ -34,8 +36,8 @@ std::string Header(const char* format) {
 
 TEST(FollowText, AsciiGivesEachChunksLengthAndPrintableBytesWithTheSecondNodeIndented) {
   EXPECT_EQ(FollowStreamText(Sample(), FollowFormat::Ascii),
-            Header("ascii") + "10\nGET /\r\n.. \n" + "\t18\n0123456789abcdefXY\n" + "\t[3 bytes missing]\n" + "2\nok\n" +
-                kRule);
+            Header("ascii") + "10\nGET /\r\n.. \n" + "\t18\n0123456789abcdefXY\n" + "\t[3 bytes missing]\n" +
+                "2\nok\n" + kRule);
 }
 
 TEST(FollowText, HexCountsEachDirectionsOffsetIncludingItsGapsAndEndsLinesWithoutSpaces) {
@@ -51,8 +53,8 @@ TEST(FollowText, HexCountsEachDirectionsOffsetIncludingItsGapsAndEndsLinesWithou
 
 TEST(FollowText, RawGivesEachChunkAsHexDigits) {
   EXPECT_EQ(FollowStreamText(Sample(), FollowFormat::Raw),
-            Header("raw") + "474554202f0d0a010920\n\t30313233343536373839616263646566" "5859\n\t[3 bytes missing]\n6f6b\n" +
-                kRule);
+            Header("raw") + "474554202f0d0a010920\n\t303132333435363738396162636465665859\n" +
+                "\t[3 bytes missing]\n6f6b\n" + kRule);
 }
 
 TEST(FollowText, NamesIpv6EndpointsAndUdpStreams) {
@@ -60,7 +62,8 @@ TEST(FollowText, NamesIpv6EndpointsAndUdpStreams) {
   capture.Add(UdpFrame(kClient, kServer, "a")).Add(UdpFrame(kClient6, kServer6, "b"));
   FollowedStream stream = FollowStream(capture.Packets(), {TransportKind::Udp, 1});
   std::string text = FollowStreamText(stream, FollowFormat::Ascii);
-  EXPECT_NE(text.find("Follow: udp,ascii\nFilter: udp.stream eq 1\nNode 0: [2001:db8::1]:40001\nNode 1: [2001:db8::2]:443\n1\nb\n"),
+  EXPECT_NE(text.find("Follow: udp,ascii\nFilter: udp.stream eq 1\n"
+                      "Node 0: [2001:db8::1]:40001\nNode 1: [2001:db8::2]:443\n1\nb\n"),
             std::string::npos)
       << text;
 }

@@ -159,8 +159,9 @@ TEST(TransportSegment, RefusesFramesThatHoldNoWholeTransportHeader) {
 // Cut at every length, a frame either gives no segment or one whose captured payload lies
 // inside the bytes given (the sanitizers catch any read beyond them).
 TEST(TransportSegment, NeverReachesPastAFrameCutAtAnyLength) {
-  for (const Bytes& whole : {TcpFrame(kClient6, kServer6, 5, 6, ACK, "payload!"),
-                             TcpFrame(kClient, kServer, 5, 6, ACK, "payload!"), UdpFrame(kClient, kServer, "payload!")}) {
+  const Bytes frames[] = {TcpFrame(kClient6, kServer6, 5, 6, ACK, "payload!"),
+                         TcpFrame(kClient, kServer, 5, 6, ACK, "payload!"), UdpFrame(kClient, kServer, "payload!")};
+  for (const Bytes& whole : frames) {
     for (size_t length = 0; length <= whole.size(); ++length) {
       Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
       PacketPtr packet = MakePacket(cut);

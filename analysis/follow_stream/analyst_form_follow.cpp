@@ -1,0 +1,23 @@
+// Follow TCP Stream / Follow UDP Stream from the packet list's popup menu: the selected
+// packet's conversation, numbered over the window's listed packets, opened in a Follow
+// Stream window (docs/follow-stream.md).
+#include "analysis/follow_stream/follow_stream_form.h"
+#include "analysis/packet_list_model.h"
+#include "analysis/zv_data_analyst_form.h"
+#include "engine/streams/stream_follow.h"
+
+std::optional<StreamId> TZVDataAnalystForm::SelectedStream() const {
+  if (selectedPacket_ < 0) return std::nullopt;
+  return StreamOfPacket(model_->Packets(), static_cast<size_t>(selectedPacket_));
+}
+
+void TZVDataAnalystForm::FollowStreamOf(TransportKind kind) {
+  std::optional<StreamId> stream = SelectedStream();
+  if (!stream || stream->kind != kind) return;
+  auto* form = new TFollowStreamForm(FollowStream(model_->Packets(), *stream), this);
+  form->show();
+}
+
+void TZVDataAnalystForm::FollowTcpStreamClick() { FollowStreamOf(TransportKind::Tcp); }
+
+void TZVDataAnalystForm::FollowUdpStreamClick() { FollowStreamOf(TransportKind::Udp); }
