@@ -106,6 +106,7 @@ void TZVDataAnalystForm::CreatePacketToolBar() {
 
 void TZVDataAnalystForm::CreatePacketPage() {
   DataStringGrid = new TDataStringGrid(model_, this);
+  setFocusProxy(DataStringGrid);  // the keyboard starts in the packet list when the window comes up
   connect(DataStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { DataStringGridSelectCell(current.row()); });
   connect(DataStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,

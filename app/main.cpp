@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   {
     TZelvoranMainForm mainForm;
     if (mainForm.StartedUp()) {
+      mainForm.OpenCaptureFilesAfterStartUp(QApplication::arguments().mid(1));  // zelvoran FILE...
       mainForm.show();
-      for (const QString& file : QApplication::arguments().mid(1)) mainForm.OpenCaptureFile(file);  // zelvoran FILE...
       result = QApplication::exec();
     }
   }

@@ -58,6 +58,7 @@ TZVDataAnalystForm* TZelvoranMainForm::NewAnalysisWindow() {
   window->ApplyWindowSettings(child);
   mdiArea_->setActiveSubWindow(child);  // a new window comes to the front, active
   child->raise();
+  window->setFocus();  // also when the main window is not active yet: its focus comes back here
   return window;
 }
 
@@ -66,4 +67,13 @@ void TZelvoranMainForm::OpenCaptureFile(const QString& path) {
   window->SetSubject(QFileInfo(path).fileName());
   window->OpenDataFile(path.toStdString());
   RememberRecentFile(path.toStdString());
+}
+
+void TZelvoranMainForm::OpenCaptureFilesAfterStartUp(const QStringList& paths) {
+  // Queued behind the start-up messages (the connection monitor opens on one of them).
+  QMetaObject::invokeMethod(
+      this, [this, paths] {
+        for (const QString& path : paths) OpenCaptureFile(path);
+      },
+      Qt::QueuedConnection);
 }

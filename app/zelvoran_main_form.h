@@ -39,8 +39,11 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
 
   QMdiArea* mdiArea() const { return mdiArea_; }
   // A capture file in a new analysis window, which comes to the front; remembered in
-  // File > Open Recent. The command line's files are opened this way.
+  // File > Open Recent.
   void OpenCaptureFile(const QString& path);
+  // The command line's files: opened once the windows of start-up are up, so the last of
+  // them is in front with the keyboard in its packet list.
+  void OpenCaptureFilesAfterStartUp(const QStringList& paths);
   bool Capturing() const { return capturing_; }
   TZVDataAnalystForm* CaptureWindow() const { return captureWindow_; }
   // The packet generator window while it is open (at most one exists).

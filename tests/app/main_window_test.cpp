@@ -408,6 +408,35 @@ TEST_F(MainWindowPartsTest, WindowsAreNamedListedAndTheLastFilesRemembered) {
   EXPECT_EQ(form_->mdiArea()->activeSubWindow()->windowTitle(), "Protocol Packet Analyst - file3.pcap");
 }
 
+// Files named on the command line open behind the start-up windows' messages: the last
+// file's window is in front, and it keeps the keyboard when the main window is activated
+// (the connection monitor, opened at start, must not take the front back through focus).
+TEST_F(MainWindowPartsTest, FilesGivenAtStartComeInFrontOfTheConnectionMonitor) {
+  const std::vector<uint8_t>& frame = AdapterZeroFrames()[1];
+  PacketList packets = {PsCreateSendPacket(nullptr, frame.data(), static_cast<DWORD>(frame.size()))};
+  const std::string path = ScratchPath("given.pcap");
+  ASSERT_EQ(SavePcapFile(path, packets), PS_SUCCESS);
+  ReleasePacketList(packets);
+
+  UseDriverFile();
+  OnNextModalDialog("TZVSelectAdapterForm", TickAdapters({0}));
+  form_ = std::make_unique<TZelvoranMainForm>();
+  ASSERT_TRUE(form_->StartedUp());
+  form_->OpenCaptureFilesAfterStartUp({QString::fromStdString(path)});
+  form_->showMaximized();
+  ProcessEvents(20);
+  ASSERT_NE(form_->ConnectionMonitorWindow(), nullptr);
+  QMdiSubWindow* active = form_->mdiArea()->activeSubWindow();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->windowTitle().toStdString(), "Protocol Packet Analyst - given.pcap");
+  ASSERT_NE(form_->focusWidget(), nullptr);
+  EXPECT_TRUE(active->isAncestorOf(form_->focusWidget())) << "the keyboard is in the file's window";
+
+  form_->activateWindow();
+  ProcessEvents(20);
+  EXPECT_EQ(form_->mdiArea()->activeSubWindow(), active);
+}
+
 // The status bar says "paused" while the window feeding it is paused.
 TEST_F(MainWindowPartsTest, TheStatusBarSaysPaused) {
   StartProgram();
