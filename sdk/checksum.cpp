@@ -43,6 +43,15 @@ ChecksumCheck Verify(InternetChecksum sum, const FrameView& message, DWORD check
   return check;
 }
 
+// The parent layer's pseudo-header; false when it gives none.
+bool AskPseudoHeader(const LayerInput& input, PseudoHeader& pseudo) {
+  DWORD used = 0;
+  return input.parent != nullptr && input.parentContext != nullptr &&
+         input.parent->QueryHandler(input.parentContext, PA_QUERY_PSEUDO_HEADER, nullptr, 0, &pseudo, sizeof pseudo,
+                                    &used) == PS_SUCCESS &&
+         used == sizeof pseudo && (pseudo.addressLength == 4 || pseudo.addressLength == 16);
+}
+
 }  // namespace
 
 ChecksumCheck CheckChecksum(const FrameView& bytes, DWORD claimedLength, DWORD checksumOffset) {
@@ -54,17 +63,18 @@ ChecksumCheck CheckChecksum(const FrameView& bytes, DWORD claimedLength, DWORD c
   return Verify(InternetChecksum{}, bytes.Slice(0, claimedLength), checksumOffset);
 }
 
+ChecksumCheck CheckMessageChecksum(const LayerInput& input, DWORD checksumOffset) {
+  PseudoHeader pseudo{};
+  if (!AskPseudoHeader(input, pseudo)) return CheckChecksum(input.bytes, input.bytes.Length(), checksumOffset);
+  if (pseudo.whole == 0) return ChecksumCheck{ChecksumCheck::kFragment, 0};
+  return CheckChecksum(input.bytes, pseudo.upperLength, checksumOffset);
+}
+
 ChecksumCheck CheckTransportChecksum(const LayerInput& input, BYTE protocolNumber, DWORD checksumOffset,
                                      bool zeroMeansNone) {
   ChecksumCheck check;
   PseudoHeader pseudo{};
-  DWORD used = 0;
-  if (input.parent == nullptr || input.parentContext == nullptr ||
-      input.parent->QueryHandler(input.parentContext, PA_QUERY_PSEUDO_HEADER, nullptr, 0, &pseudo, sizeof pseudo,
-                                 &used) != PS_SUCCESS ||
-      used != sizeof pseudo || (pseudo.addressLength != 4 && pseudo.addressLength != 16)) {
-    return check;
-  }
+  if (!AskPseudoHeader(input, pseudo)) return check;
   const FrameView& message = input.bytes;
   if (zeroMeansNone && pseudo.addressLength == 4 && message.Has(checksumOffset + 2) &&
       message.U16(checksumOffset) == 0) {

@@ -50,6 +50,11 @@ struct ChecksumCheck {
 // ICMP, IGMP): `claimedLength` bytes must have been captured.
 ChecksumCheck CheckChecksum(const FrameView& bytes, DWORD claimedLength, DWORD checksumOffset);
 
+// A message that carries its own checksum and ends where its network layer says (ICMP,
+// IGMP): its length is the upper-layer length of the parent's pseudo-header when the
+// parent gives one (a fragment is kFragment), else the bytes given.
+ChecksumCheck CheckMessageChecksum(const LayerInput& input, DWORD checksumOffset);
+
 // A transport message checked with its network layer's pseudo-header (TCP, UDP, ICMPv6):
 // asks the parent layer for it; kNotChecked when the parent gives none (the connection
 // monitor's packets, or a layer without addresses). A UDP checksum of 0 over IPv4 is

@@ -1,7 +1,8 @@
 // ICMP (RFC 792): "ICMP", control messages, always the last layer. Besides the messages
 // of RFC 792: address masks (RFC 950), the next-hop MTU of "fragmentation needed"
 // (RFC 1191), router advertisements and solicitations (RFC 1256), traceroute (RFC 1393)
-// and datagram conversion errors (RFC 1475). Type and code names in icmp_names.cpp.
+// and datagram conversion errors (RFC 1475). Type and code names in icmp_names.cpp. The
+// checksum is verified over the message's length as the IP header gives it.
 #include "decoders/tcpipdecode/icmp_names.h"
 #include "decoders/tcpipdecode/tcpipdecode.h"
 
@@ -21,6 +22,7 @@ int BindIcmp() { return 0; }
 struct IcmpContext {
   LayerContext layer;
   FrameView message;  // the whole message, within the frame being analysed
+  ChecksumCheck checksum;
 };
 
 int AnalyzeIcmp(const LayerInput& input) {
@@ -28,6 +30,7 @@ int AnalyzeIcmp(const LayerInput& input) {
   auto* icmp = NewContext<IcmpContext>();
   if (icmp == nullptr) return PS_INSUFFICIENT_MEMORY;
   icmp->message = input.bytes;
+  icmp->checksum = CheckMessageChecksum(input, 2);
   return AcceptLayer(gIcmp, icmp, input, 0, nullptr);
 }
 
@@ -171,7 +174,8 @@ void DescribeIcmp(const IcmpContext& icmp, FieldTree& tree) {
     tree.Add(top, Bytes(1, 1), "Code", "Code = %u", code);
   }
   WORD checksum = message.U16(2);
-  tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  FieldNode* checksumNode = tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  DescribeChecksum(tree, checksumNode, Bytes(2, 2), icmp.checksum);
   if (type == 10 || !message.Has(kFixedPart)) return;  // router solicitations have no fields
   MessageFields fields{message, tree, top};
   DescribeTypeFields(type, code, fields);

@@ -19,6 +19,7 @@ struct IgmpContext {
   LayerContext layer;
   BYTE message[20];  // the first bytes of the message
   DWORD copied;      // how many of them the message had
+  ChecksumCheck checksum;
 };
 
 int BindIgmp() { return 0; }
@@ -37,6 +38,7 @@ int AnalyzeIgmp(const LayerInput& input) {
   if (igmp == nullptr) return PS_INSUFFICIENT_MEMORY;
   igmp->copied = frame.Length() < kCopiedBytes ? frame.Length() : kCopiedBytes;
   frame.Copy(0, igmp->message, igmp->copied);
+  igmp->checksum = CheckMessageChecksum(input, 2);
   return AcceptLayer(gIgmp, igmp, input, 0, nullptr);
 }
 
@@ -85,7 +87,8 @@ void DescribeIgmp(const IgmpContext& igmp, FieldTree& tree) {
     tree.Add(top, Bytes(1, 1), "Code", "Code = %u", code);
   }
   WORD checksum = message.U16(2);
-  tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  FieldNode* checksumNode = tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  DescribeChecksum(tree, checksumNode, Bytes(2, 2), igmp.checksum);
   if (version == 1) {
     tree.Add(top, Bytes(4, 4), "Group Address", "Group Address = %s", IpAddressText(message.U32(4)).c_str());
   } else if (version == 0) {

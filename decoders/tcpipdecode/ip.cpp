@@ -1,5 +1,6 @@
 // IPv4 (RFC 791): "IP", the header and its options, root of raw IP analyses, with the
-// IP-address filter table. Only first fragments are handed on. Type of service as RFC 791
+// IP-address filter table. Only first fragments are handed on. The header checksum is
+// verified; the transport layers ask for the pseudo-header of RFC 793 and RFC 768. Type of service as RFC 791
 // and RFC 1349 name its bits; options as RFC 791 section 3.1 defines them (the security
 // option's levels included); protocol numbers from ip_protocol_table.cpp.
 #include "decoders/tcpipdecode/connection_record.h"
@@ -16,6 +17,7 @@ Protocol gIp{"IP", "Internet Protocol(IP)", "IP"};
 namespace {
 
 constexpr DWORD kFixedHeaderLength = 20;
+constexpr DWORD kChecksumOffset = 10;
 
 FilterTable gFilters(ZV_ADDRESS_IP, 4, ZV_IOCTL_IP_FILTER_TABLE, ZV_IOCTL_IP_FILTER_ENABLE);
 
@@ -29,6 +31,7 @@ struct IpContext {
   BYTE options[40];     // the options, optionsLength bytes
   DWORD optionsLength;  // header length - 20
   DWORD payloadLength;  // total length - header length, as the header claims
+  ChecksumCheck checksum;  // of the header
 };
 
 // "Normal Service", or the first type-of-service bit set of 0x10, 0x08, 0x04, 0x02.
@@ -192,6 +195,7 @@ int AnalyzeIp(const LayerInput& input) {
   ip->optionsLength = headerLength - kFixedHeaderLength;
   frame.Copy(kFixedHeaderLength, ip->options, ip->optionsLength);
   ip->payloadLength = totalLength - headerLength;
+  ip->checksum = CheckChecksum(frame, headerLength, kChecksumOffset);
   FrameView header(ip->header);
   PROTOCOL_HANDLE child = FragmentOffset(*ip) == 0 ? TransportProtocol(header.U8(9)) : nullptr;
   ReportIpAddresses(gIp, HeaderAddress(*ip, 12), HeaderAddress(*ip, 16), ip->payloadLength);
@@ -252,7 +256,8 @@ void DescribeIp(const IpContext& ip, FieldTree& tree) {
   BYTE ttl = header.U8(8);
   tree.Add(top, Bytes(8, 1), "Time to Live", "Time to Live = %u(0x%02X)", ttl, ttl);
   tree.Add(top, Bytes(9, 1), "Protocol", "Protocol = %s", protocol);
-  tree.Add(top, Bytes(10, 2), "Checksum", "Checksum = 0x%04X", header.U16(10));
+  FieldNode* checksum = tree.Add(top, Bytes(kChecksumOffset, 2), "Checksum", "Checksum = 0x%04X", header.U16(10));
+  DescribeChecksum(tree, checksum, Bytes(kChecksumOffset, 2), ip.checksum);
   tree.Add(top, Bytes(12, 4), "Source Address", "Source Address = %s", source.c_str());
   tree.Add(top, Bytes(16, 4), "Destination Address", "Destination Address = %s", destination.c_str());
   DescribeIpOptions(FrameView(ip.options, ip.optionsLength), tree, top);
@@ -282,6 +287,22 @@ int AnswerProtocolTable(const Query& query) {
   return PS_SUCCESS;
 }
 
+// PA_QUERY_PSEUDO_HEADER (RFC 793 section 3.1, RFC 768): the addresses and the length the
+// header gives its payload; only an unfragmented datagram (offset 0, no more fragments)
+// holds a whole message.
+int AnswerIpPseudoHeader(const Query& query) {
+  const auto* ip = query.ContextAs<IpContext>();
+  if (ip == nullptr) return PS_INVALID_PARAMETER;
+  FrameView header(ip->header);
+  PseudoHeader pseudo{};
+  pseudo.addressLength = 4;
+  header.Copy(12, pseudo.source, 4);
+  header.Copy(16, pseudo.destination, 4);
+  pseudo.upperLength = ip->payloadLength;
+  pseudo.whole = FragmentOffset(*ip) == 0 && (header.U8(6) & 0x20) == 0 ? 1 : 0;
+  return AnswerPseudoHeader(query, pseudo);
+}
+
 int AnswerIp(const Query& query) {
   if (FilterTable::Answers(query.code)) return gFilters.Answer(query);
   switch (query.code) {
@@ -291,6 +312,7 @@ int AnswerIp(const Query& query) {
     case PA_QUERY_CHILD_PROTOCOLS: return gIp.children.Answer(query);
     case PA_QUERY_IP_PROTOCOL_NAME: return AnswerProtocolName(query);
     case PA_QUERY_IP_PROTOCOL_TABLE: return AnswerProtocolTable(query);
+    case PA_QUERY_PSEUDO_HEADER: return AnswerIpPseudoHeader(query);
     default: return ForwardQuery(query);
   }
 }

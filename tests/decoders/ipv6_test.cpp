@@ -22,14 +22,6 @@ const Bytes kSource = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 const Bytes kDestination = {0x20, 0x01, 0x0d, 0xb8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20};  // 2001:db8:1::20
 const Bytes kRouter = {0x20, 0x01, 0x0d, 0xb8, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01};       // 2001:db8:2::1
 
-// The one's-complement sum the checksums use, written here independently of the decoders.
-WORD OnesComplementSum(const Bytes& bytes) {
-  DWORD sum = 0;
-  for (size_t i = 0; i < bytes.size(); i += 2) sum += (bytes[i] << 8) | (i + 1 < bytes.size() ? bytes[i + 1] : 0);
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<WORD>(~sum);
-}
-
 // Writes the correct checksum at `offset` of an upper-layer message for the given ends.
 Bytes WithChecksum(Bytes message, size_t offset, BYTE protocol, const Bytes& destination = kDestination) {
   message[offset] = message[offset + 1] = 0;
@@ -89,13 +81,6 @@ Decoded Decode(const Bytes& frame) {
   return decoded;
 }
 
-std::string ChecksumText(const std::vector<FieldRow>& rows, const std::string& protocol) {
-  for (const FieldRow& row : rows) {
-    if (row.protocol == protocol && row.name == "Checksum Status") return row.text;
-  }
-  return "(none)";
-}
-
 }  // namespace
 
 TEST_F(Ipv6Decoders, FixedHeaderFieldsAndTheListsBracketedAddresses) {
@@ -142,12 +127,7 @@ TEST_F(Ipv6Decoders, ChecksumsOverThePseudoHeaderAreCorrectOrSayWhatTheyShouldBe
   Bytes echo = WithChecksum(EchoRequest(), 2, 58);
   Bytes badEcho = echo;
   badEcho[2] ^= 0x10;
-  auto should = [](const Bytes& message, size_t offset) {
-    char text[64];
-    std::snprintf(text, sizeof text, "[Checksum: incorrect, should be 0x%02X%02X]", message[offset],
-                  message[offset + 1]);
-    return std::string(text);
-  };
+  auto should = ChecksumShouldBe;
   const Case cases[] = {
       {"UDP correct", Ipv6Frame(17, {}, udp), "UDP", "[Checksum: correct]"},
       {"UDP incorrect", Ipv6Frame(17, {}, badUdp), "UDP", should(udp, 6)},

@@ -142,6 +142,31 @@ inline FieldRow Row(const std::vector<FieldRow>& rows, const std::string& name) 
   return FieldRow{-1, "", name, "", 0, 0, ""};
 }
 
+// The one's-complement sum the checksums use, written here independently of the decoders.
+inline WORD OnesComplementSum(const Bytes& bytes) {
+  DWORD sum = 0;
+  for (size_t i = 0; i < bytes.size(); i += 2) sum += (bytes[i] << 8) | (i + 1 < bytes.size() ? bytes[i + 1] : 0);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<WORD>(~sum);
+}
+
+// The text of the first "Checksum Status" node of a protocol's layer; "(none)" without one.
+inline std::string ChecksumText(const std::vector<FieldRow>& rows, const std::string& protocol) {
+  for (const FieldRow& row : rows) {
+    if (row.protocol == protocol && row.name == "Checksum Status") return row.text;
+  }
+  return "(none)";
+}
+
+// "[Checksum: incorrect, should be 0x....]" with the two bytes at `offset` of a message
+// that holds its correct checksum.
+inline std::string ChecksumShouldBe(const Bytes& message, size_t offset) {
+  char text[64];
+  std::snprintf(text, sizeof text, "[Checksum: incorrect, should be 0x%02X%02X]", message[offset],
+                message[offset + 1]);
+  return text;
+}
+
 class TcpIpDecoders : public DeliveredDecoders {
  protected:
   void SetUp() override {

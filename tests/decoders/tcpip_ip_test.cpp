@@ -52,6 +52,7 @@ TEST_F(IpDecoder, HeaderFieldsWithBitPositions) {
       {1, "IP", "Time to Live", "Time to Live = 64(0x40)", kIpStart + 64, 8, "IP"},
       {1, "IP", "Protocol", "Protocol = Unassigned", kIpStart + 72, 8, "IP"},
       {1, "IP", "Checksum", "Checksum = 0xBEEF", kIpStart + 80, 16, "IP"},
+      {2, "IP", "Checksum Status", "[Checksum: incorrect, should be 0x3B98]", kIpStart + 80, 16, "IP"},
       {1, "IP", "Source Address", "Source Address = 192.0.2.10", kIpStart + 96, 32, "IP"},
       {1, "IP", "Destination Address", "Destination Address = 198.51.100.20", kIpStart + 128, 32, "IP"},
   };

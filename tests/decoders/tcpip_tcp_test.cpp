@@ -75,6 +75,7 @@ TEST_F(TcpDecoder, SegmentFieldsPrintUnsignedNumbersAndFlagTexts) {
       {2, "TCP", "FIN", "0....... : No Fin", b + 104, 1, "TCP"},
       {1, "TCP", "Window", "Window               = 502(0x01F6)", b + 112, 16, "TCP"},
       {1, "TCP", "Checksum", "Checksum             = 0xC0DE", b + 128, 16, "TCP"},
+      {2, "TCP", "Checksum Status", "[Checksum: incorrect, should be 0x31BF]", b + 128, 16, "TCP"},
       {1, "TCP", "Urgent Pointer", "Urgent Pointer       = 0x0000", b + 144, 16, "TCP"},
       {1, "TCP", "TCP Data", "TCP Data length = 5(0x0005)", b + 160, 40, "TCP"},
   };

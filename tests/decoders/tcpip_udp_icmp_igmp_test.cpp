@@ -31,6 +31,7 @@ TEST_F(UdpIcmpIgmp, UdpFieldsAndSummary) {
       {1, "UDP", "Destination Port", "Destination Port = 9999(Unknown)", b + 16, 16, "UDP"},
       {1, "UDP", "Length", "Length = 11(0x000B)", b + 32, 16, "UDP"},
       {1, "UDP", "Checksum", "Checksum = 4369(0x1111)", b + 48, 16, "UDP"},
+      {2, "UDP", "Checksum Status", "[Checksum: incorrect, should be 0x148C]", b + 48, 16, "UDP"},
       {1, "UDP", "UDP Data", "UDP Data length = 3(0x0003)", b + 64, 24, "UDP"},
   };
   EXPECT_EQ(RowsOf(datagram.Frame(), "UDP"), expected);
@@ -80,6 +81,7 @@ TEST_F(UdpIcmpIgmp, IcmpEchoRequestFields) {
       {1, "ICMP", "Type", "Type = 8(Echo Request)", b, 8, "ICMP"},
       {1, "ICMP", "Code", "Code = 0", b + 8, 8, "ICMP"},
       {1, "ICMP", "CheckSum", "CheckSum = 0xabcd(43981)", b + 16, 16, "ICMP"},
+      {2, "ICMP", "Checksum Status", "[Checksum: incorrect, should be 0xD63B]", b + 16, 16, "ICMP"},
       {1, "ICMP", "Identifier", "Identifier = 0xbad(2989)", b + 32, 16, "ICMP"},
       {1, "ICMP", "Sequence Number", "Sequence Number = 0x1(1)", b + 48, 16, "ICMP"},
       {1, "ICMP", "Echo Data", "Echo Data(Length 32(0x20))", b + 64, 256, "ICMP"},
@@ -166,7 +168,9 @@ TEST_F(UdpIcmpIgmp, IcmpTypesAndCodes) {
     std::vector<FieldRow> rows = RowsOf(IpFrame(1, c.message), "ICMP");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].text, c.summary);
-    EXPECT_EQ(Texts({rows.begin() + 1, rows.end()}), c.texts);
+    std::vector<FieldRow> fields(rows.begin() + 1, rows.end());
+    std::erase_if(fields, [](const FieldRow& row) { return row.name == "Checksum Status"; });  // tested on their own
+    EXPECT_EQ(Texts(fields), c.texts);
     EXPECT_STREQ(Summarize(IpFrame(1, c.message)).record->Summary, c.summary);
   }
   EXPECT_EQ(Summarize(IpFrame(1, {8, 0, 0})).path, (std::vector<std::string>{"ETHERNET", "IP"}));
@@ -181,6 +185,7 @@ TEST_F(UdpIcmpIgmp, IgmpVersionOneAndVersionZeroMessages) {
       {1, "IGMP", "Type", "Type = 1(Host Membership Query)", b, 8, "IGMP"},
       {1, "IGMP", "Code", "Code = 100(Ignored)", b + 8, 8, "IGMP"},
       {1, "IGMP", "CheckSum", "CheckSum = 0x1234(4660)", b + 16, 16, "IGMP"},
+      {2, "IGMP", "Checksum Status", "[Checksum: incorrect, should be 0xFD96]", b + 16, 16, "IGMP"},
       {1, "IGMP", "Group Address", "Group Address = 239.1.2.3", b + 32, 32, "IGMP"},
   };
   EXPECT_EQ(RowsOf(IpFrame(2, query), "IGMP"), expected);
@@ -192,6 +197,7 @@ TEST_F(UdpIcmpIgmp, IgmpVersionOneAndVersionZeroMessages) {
   EXPECT_EQ(Texts(RowsOf(IpFrame(2, reply), "IGMP")),
             (std::vector<std::string>{"IGMP: Create Group Reply", "Version = 0", "Type = 2(Create Group Reply)",
                                       "Code = 1(request denied, no resources)", "CheckSum = 0x0102(258)",
+                                      "[Checksum: incorrect, should be 0x0CE1]",
                                       "Identifier = 0x1(1)", "Group Address = 224.0.0.9",
                                       "Access Key = 0x0807060504030201"}));
   Bytes pending = reply;
