@@ -14,7 +14,7 @@ import re
 from tshark_crosscheck import lines_of, run
 
 CAPTURES = ["ip_options.pcap", "tcp_options.pcap", "udp_icmp_igmp.pcap", "mail_exchange.pcap",
-            "name_service.pcap"]
+            "name_service.pcap", "igmp_versions.pcap"]
 
 # The protocol a top-level line of the tree opens.
 SECTION_PREFIXES = [("IP:", "IP"), ("TCP:", "TCP"), ("UDP:", "UDP"), ("ICMP:", "ICMP"), ("IGMP:", "IGMP"),
@@ -60,7 +60,10 @@ CHECKS = [
     ("icmp.code", "ICMP", r"Code = (\d+)", int, int),
     ("icmp.ident", "ICMP", r"Identifier = 0x[0-9a-f]+\((\d+)\)", int, int),
     ("icmp.seq", "ICMP", r"Sequence Number = 0x[0-9a-f]+\((\d+)\)", int, int),
-    ("igmp.maddr", "IGMP", r"Group Address = (\S+)$", str, str),
+    ("igmp.s", "IGMP", r"Suppress Router-Side Processing = (\d+)$", int, int),
+    ("igmp.qrv", "IGMP", r"Querier's Robustness Variable = (\d+)$", int, int),
+    ("igmp.qqic", "IGMP", r"\(QQIC (\d+)\)$", int, int),
+    ("igmp.num_grp_recs", "IGMP", r"Number of Group Records = (\d+)$", int, int),
     ("nbns.id", "WINS", r"Transaction ID = (\d+)\(", int, lambda v: int(v, 0)),
     ("nbns.name", "WINS", r"(?:Question name|Resource record) = (.*)$", netbios_name, netbios_name),
     ("nbns.addr", "WINS", r"Owner IP Address = (\S+)$", str, str),
@@ -68,11 +71,65 @@ CHECKS = [
 ]
 
 
-def compare_frame(label, header, sections, reference, failures):
-    """The IGMP version and type, the first text line of POP3 and SMTP, and the source column."""
+def tenths(text):
+    whole, tenth = re.search(r"= (\d+)\.(\d) seconds", text).groups()
+    return int(whole) * 10 + int(tenth)
+
+
+# Values a section shows several times, all compared in order: tshark field, pattern, ours.
+LISTS = [
+    ("igmp.maddr", r"(?:Group|Multicast) Address = (\S+)$", str),
+    ("igmp.saddr", r"Source Address = (\S+)$", str),
+    ("igmp.num_src", r"Number of Sources = (\d+)$", int),
+    ("igmp.record_type", r"Record Type = (\d+)\(", int),
+    ("igmp.aux_data_len", r"Aux Data Len = (\d+)$", int),
+]
+
+
+def compare_lists(label, lines, reference, failures):
     compared = 0
+    for field, pattern, ours in LISTS:
+        wanted = [ours(value) for value in reference.get(field, [])]
+        if not wanted:
+            continue
+        actual = [ours(m.group(1)) for m in (re.search(pattern, text) for _, text in lines) if m]
+        compared += 1
+        if actual != wanted:
+            failures.append(f"{label}: {field}: ours {actual!r}, tshark {wanted!r}")
+    return compared
+
+
+def compare_checksums(label, sections, reference, failures):
+    """tshark's checksum status (1 good, 0 bad) against our "[Checksum: ...]" nodes."""
+    compared = 0
+    for field, section in (("ip.checksum.status", "IP"), ("tcp.checksum.status", "TCP"),
+                           ("udp.checksum.status", "UDP"), ("icmp.checksum.status", "ICMP"),
+                           ("igmp.checksum.status", "IGMP")):
+        status = reference.get(field, [])
+        found = lines_of(sections, section)
+        if not status or status[0] not in ("0", "1") or not found:
+            continue
+        ours = next((t for _, t in found[0] if t.startswith("[Checksum: ")), None)
+        compared += 1
+        wanted = "[Checksum: correct]" if status[0] == "1" else "[Checksum: incorrect"
+        if ours is None or not ours.startswith(wanted):
+            failures.append(f"{label}: {field}: ours {ours!r}, tshark {status[0]}")
+    return compared
+
+
+def compare_frame(label, header, sections, reference, failures):
+    """The IGMP version, type, response time and lists, the checksums, the first text line of
+    POP3 and SMTP, and the source column."""
+    compared = compare_checksums(label, sections, reference, failures)
     first = {field: values[0] for field, values in reference.items() if values}
     igmp = lines_of(sections, "IGMP")
+    if igmp:
+        compared += compare_lists(label, igmp[0], reference, failures)
+        response = next((t for _, t in igmp[0] if t.startswith("Max Response Time")), None)
+        if first.get("igmp.max_resp") and response:
+            compared += 1
+            if tenths(response) != int(first["igmp.max_resp"]):
+                failures.append(f"{label}: igmp.max_resp: ours {response!r}, tshark {first['igmp.max_resp']}")
     if first.get("igmp.type") and igmp:
         lines = dict((re.sub(r" = .*", "", t), t) for _, t in igmp[0])
         version = int(re.search(r"= (\d+)", lines["Version"]).group(1))
@@ -97,4 +154,7 @@ def compare_frame(label, header, sections, reference, failures):
 
 
 if __name__ == "__main__":
-    run(CAPTURES, SECTION_PREFIXES, CHECKS, ["tcp.payload", "igmp.type"], compare_frame)
+    extra = ["tcp.payload", "igmp.type", "igmp.max_resp"] + [field for field, _, _ in LISTS] + [
+        f"{p}.checksum.status" for p in ("ip", "tcp", "udp", "icmp", "igmp")]
+    options = [f"{p}.check_checksum:TRUE" for p in ("ip", "tcp", "udp")]
+    run(CAPTURES, SECTION_PREFIXES, CHECKS, extra, compare_frame, options)

@@ -1,6 +1,8 @@
 // UDP datagrams, ICMP messages by type and IGMP messages by version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/decoders/tcpip_fixture.h"
 
 using namespace zv::test;
@@ -184,6 +186,7 @@ TEST_F(UdpIcmpIgmp, IgmpVersionOneAndVersionZeroMessages) {
       {1, "IGMP", "Version", "Version = 1", b + 4, 4, "IGMP"},
       {1, "IGMP", "Type", "Type = 1(Host Membership Query)", b, 8, "IGMP"},
       {1, "IGMP", "Code", "Code = 100(Ignored)", b + 8, 8, "IGMP"},
+      {2, "IGMP", "Max Response Time", "Max Response Time = 10.0 seconds", b + 8, 8, "IGMP"},  // version 2
       {1, "IGMP", "CheckSum", "CheckSum = 0x1234(4660)", b + 16, 16, "IGMP"},
       {2, "IGMP", "Checksum Status", "[Checksum: incorrect, should be 0xFD96]", b + 16, 16, "IGMP"},
       {1, "IGMP", "Group Address", "Group Address = 239.1.2.3", b + 32, 32, "IGMP"},
@@ -204,8 +207,64 @@ TEST_F(UdpIcmpIgmp, IgmpVersionOneAndVersionZeroMessages) {
   pending[1] = 9;
   EXPECT_EQ(Row(RowsOf(IpFrame(2, pending), "IGMP"), "Code").text,
             "Code = 9(request pending, retry in this many seconds)");
-  Bytes report = Concat({{0x16, 0}, Word(0), {239, 1, 2, 3}});
-  EXPECT_STREQ(Summarize(IpFrame(2, report)).record->Summary, "IGMP: Unknown");
+  Bytes unknown = Concat({{0x13, 0}, Word(0), {239, 1, 2, 3}});
+  EXPECT_STREQ(Summarize(IpFrame(2, unknown)).record->Summary, "IGMP: Unknown");
+}
+
+TEST_F(UdpIcmpIgmp, IgmpVersionTwoAndThreeMessages) {
+  struct Case {
+    const char* label;
+    Bytes message;
+    const char* summary;
+    std::vector<std::string> texts;  // the field texts after the checksum's
+  };
+  const Bytes group = {239, 1, 2, 3};
+  const Case cases[] = {
+      {"version 2 query: a response time in tenths", Concat({{0x11, 100}, Word(0), group}),
+       "IGMP: Host Membership Query", {"Group Address = 239.1.2.3"}},
+      {"version 2 report", Concat({{0x16, 0}, Word(0), group}), "IGMP: Version 2 Membership Report, Group = 239.1.2.3",
+       {"Group Address = 239.1.2.3"}},
+      {"leave group", Concat({{0x17, 0}, Word(0), group}), "IGMP: Leave Group, Group = 239.1.2.3",
+       {"Group Address = 239.1.2.3"}},
+      {"version 3 query with two sources and coded times", Concat({{0x11, 0x8A}, Word(0), group, {0x0A, 0x90},
+                                                                   Word(2), {192, 0, 2, 1}, {192, 0, 2, 2}}),
+       "IGMP: Host Membership Query",
+       {"Group Address = 239.1.2.3", "Suppress Router-Side Processing = 1", "Querier's Robustness Variable = 2",
+        "Querier's Query Interval = 256 seconds(QQIC 144)", "Number of Sources = 2", "Source Address = 192.0.2.1",
+        "Source Address = 192.0.2.2"}},
+      {"version 3 report with two records", Concat({{0x22, 0}, Word(0), Word(0), Word(2),
+                                                    {4, 0}, Word(0), group,
+                                                    {1, 1}, Word(1), {239, 9, 9, 9}, {198, 51, 100, 7}, Dword(0xA)}),
+       "IGMP: Version 3 Membership Report, 2 group record(s)",
+       {"Number of Group Records = 2", "Group Record: 239.1.2.3, Change To Exclude Mode", "Record Type = 4(Change To Exclude Mode)",
+        "Aux Data Len = 0", "Number of Sources = 0", "Multicast Address = 239.1.2.3",
+        "Group Record: 239.9.9.9, Mode Is Include", "Record Type = 1(Mode Is Include)", "Aux Data Len = 1",
+        "Number of Sources = 1", "Multicast Address = 239.9.9.9", "Source Address = 198.51.100.7",
+        "Aux Data: Length = 4"}},
+      {"version 3 report whose record runs past the message", Concat({{0x22, 0}, Word(0), Word(0), Word(2),
+                                                                      {4, 0}, Word(0), group, {1, 0}, Word(3)}),
+       "IGMP: Version 3 Membership Report, 2 group record(s)",
+       {"Number of Group Records = 2", "Group Record: 239.1.2.3, Change To Exclude Mode",
+        "Record Type = 4(Change To Exclude Mode)", "Aux Data Len = 0", "Number of Sources = 0",
+        "Multicast Address = 239.1.2.3", "[Malformed or truncated: group record 2 of 2 does not fit the message]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<FieldRow> rows = RowsOf(IpFrame(2, c.message), "IGMP");
+    std::vector<std::string> texts = Texts(rows);
+    auto afterChecksum = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.rfind("[Checksum", 0) == 0;
+    });
+    ASSERT_NE(afterChecksum, texts.end());
+    EXPECT_EQ(std::vector<std::string>(afterChecksum + 1, texts.end()), c.texts);
+    EXPECT_STREQ(Summarize(IpFrame(2, c.message)).record->Summary, c.summary);
+  }
+  Bytes version2Query = Concat({{0x11, 100}, Word(0), group});
+  FieldRow code = Row(RowsOf(IpFrame(2, version2Query), "IGMP"), "Max Response Time");
+  EXPECT_EQ(code.text, "Max Response Time = 10.0 seconds");
+  EXPECT_EQ(code.depth, 2);  // below the "Code" field, whose text stays
+  Bytes coded = Concat({{0x11, 0x8A}, Word(0), group, {0, 0}, Word(0)});
+  EXPECT_EQ(Row(RowsOf(IpFrame(2, coded), "IGMP"), "Max Response Time").text, "Max Response Time = 20.8 seconds");
 }
 
 TEST_F(UdpIcmpIgmp, ShortIgmpMessagesAreRefused) {

@@ -12,6 +12,7 @@ from scapy.layers.inet import (IPOption_EOL, IPOption_NOP, IPOption_RR, IPOption
                                IPOption_Stream_Id)
 from scapy.layers.netbios import NBNS_ADD_ENTRY, NBNSHeader, NBNSQueryRequest, NBNSQueryResponse
 from scapy.contrib.igmp import IGMP
+from scapy.contrib.igmpv3 import IGMPv3, IGMPv3gr, IGMPv3mq, IGMPv3mr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus", "analysis")
@@ -102,6 +103,24 @@ def udp_icmp_igmp():
     ]
 
 
+def igmp_versions():
+    def to(group, ident):
+        return IP(src=CLIENT, dst=group, id=ident, ttl=1, options=[b"\x94\x04\x00\x00"])
+    report = IGMPv3(type=0x22) / IGMPv3mr(records=[
+        IGMPv3gr(rtype=4, maddr="239.1.2.3"),
+        IGMPv3gr(rtype=1, maddr="239.9.9.9", srcaddrs=["198.51.100.7", "198.51.100.8"]),
+        IGMPv3gr(rtype=6, maddr="232.1.1.1", srcaddrs=["203.0.113.5"])])
+    return [
+        frame(to("224.0.0.1", 0x3101), IGMP(type=0x11, mrcode=100, gaddr="0.0.0.0")),
+        frame(to("239.1.2.3", 0x3102), IGMP(type=0x16, gaddr="239.1.2.3")),
+        frame(to("224.0.0.2", 0x3103), IGMP(type=0x17, gaddr="239.1.2.3")),
+        frame(to("224.0.0.1", 0x3104),
+              IGMPv3(type=0x11, mrcode=0x8A) / IGMPv3mq(gaddr="232.1.1.1", s=1, qrv=2, qqic=125,
+                                                         srcaddrs=["203.0.113.5", "203.0.113.6"])),
+        frame(to("224.0.0.22", 0x3105), report),
+    ]
+
+
 def mail_exchange():
     def segment(toward_server, sport, dport, seq, ack, text, ident):
         return frame(ip(toward_server, id=ident, ttl=64),
@@ -141,5 +160,6 @@ if __name__ == "__main__":
     write("ip_options.pcap", ip_options())
     write("tcp_options.pcap", tcp_options())
     write("udp_icmp_igmp.pcap", udp_icmp_igmp())
+    write("igmp_versions.pcap", igmp_versions())
     write("mail_exchange.pcap", mail_exchange())
     write("name_service.pcap", name_service())
