@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "engine/dissection/analysis_pass.h"
+#include "engine/dissection/malformed_mark.h"
 #include "engine/packets/adapter_block.h"
 #include "engine/packets/packet_time_text.h"
 #include "widgets/display_conversions.h"
@@ -39,7 +40,22 @@ QVariant PacketListModel::data(const QModelIndex& index, int role) const {
   if (packet == nullptr) return {};
   if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
   if (role == Qt::ForegroundRole && index.column() == SummaryColumn) return ColorFromColorref(packet->Color);
+  if ((role == Qt::BackgroundRole || role == Qt::ToolTipRole) && Malformed(index.row())) {
+    if (role == Qt::BackgroundRole) return QColor::fromRgb(kMalformedBackground);
+    return QStringLiteral("Malformed or truncated");
+  }
   return {};
+}
+
+bool PacketListModel::Malformed(qsizetype index) const {
+  RowTexts* texts = texts_.object(index);
+  if (texts == nullptr) return false;  // not shown yet
+  if (texts->malformed < 0) {
+    BYTE malformed = 0;
+    PsIsPacketMalformed(packets_[static_cast<size_t>(index)], &malformed);
+    texts->malformed = malformed != 0 ? 1 : 0;
+  }
+  return texts->malformed == 1;
 }
 
 QString PacketListModel::CellText(qsizetype index, int column) const {

@@ -2,11 +2,13 @@
 // (one reference each) are its rows; the address, summary and protocol texts of a row are
 // asked from the decoders only when the row is shown (FillRows), counted in the packet's
 // fill counter, and kept for a bounded number of recently shown rows. While the list is
-// empty the table keeps one empty row.
+// empty the table keeps one empty row. A malformed or cut-short packet's row has a
+// background of its own (kMalformedBackground) and says so in its tooltip.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -19,6 +21,7 @@ class PacketListModel : public QAbstractTableModel {
   enum Column { IdColumn, SourceColumn, DestinationColumn, LengthColumn, SummaryColumn, ProtocolColumn,
                 TimeColumn, AdapterColumn, ColumnCount };
   static constexpr int kTextCacheRows = 20000;
+  static constexpr QRgb kMalformedBackground = 0xFFFFD0D0;
 
   explicit PacketListModel(QObject* parent = nullptr);
   ~PacketListModel() override;
@@ -51,7 +54,10 @@ class PacketListModel : public QAbstractTableModel {
  private:
   struct RowTexts {
     QString source, destination, summary, protocol;
+    signed char malformed = -1;  // the malformed mark: -1 until asked for
   };
+  // True when the row's packet is malformed or cut short (asked once per cached row).
+  bool Malformed(qsizetype index) const;
   // Summarises the row now; a failed summary shows "Unknown" and sets the fill counter
   // and the colour to 0.
   void FillPacketRow(qsizetype index);

@@ -17,7 +17,7 @@ struct Command {
 };
 
 constexpr OptionSpec kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {nullptr, false}};
-constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--marks", false}, {"--profile", true}, {nullptr, false}};
 constexpr OptionSpec kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {nullptr, false}};
 constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true}, {nullptr, false}};
 constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {nullptr, false}};
@@ -41,8 +41,11 @@ constexpr Command kCommands[] = {
      "                            .zvd)",
      kCaptureOptions, false},
     {"list", RunListCommand,
-     "list FILE [--csv]         one line per packet: ID (from 1), addresses, length, summary,\n"
-     "                            protocol, time (UTC) and adapter; --csv for comma-separated values",
+     "list FILE [--csv] [--marks]\n"
+     "                          one line per packet: ID (from 1), addresses, length, summary,\n"
+     "                            protocol, time (UTC) and adapter; --csv for comma-separated values;\n"
+     "                            --marks adds a column \"Mark\": \"Malformed\" for a packet whose\n"
+     "                            decode is malformed or cut short",
      kListOptions, true},
     {"decode", RunDecodeCommand,
      "decode FILE [-p N]        every packet's header lines, decoded fields and hex dump;\n"

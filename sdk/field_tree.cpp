@@ -48,6 +48,7 @@ FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
     return nullptr;
   }
   DWORD layerBits = layer_.length * 8;
+  if (uint64_t{extent.bitOffset} + extent.bitLength > layerBits) cutShort_ = true;
   DWORD offset = std::min(extent.bitOffset, layerBits);
   node->BitOffset = start_ * 8 + offset;
   node->BitLength = std::min(extent.bitLength, layerBits - offset);
@@ -93,6 +94,7 @@ FieldNode* FieldTree::Malformed(FieldNode* parent, FieldExtent extent, const cha
   va_start(arguments, reasonFormat);
   FormatTextV(reason, sizeof reason, reasonFormat, arguments);
   va_end(arguments);
+  malformedShown_ = true;
   return Add(parent, extent, "Malformed", "[Malformed or truncated: %s]", reason);
 }
 
@@ -122,7 +124,25 @@ FieldNode** FieldTreeOutput(const Query& query) {
   return static_cast<FieldNode**>(query.out);
 }
 
+// The mark of a layer the decoder did not mark itself: the child that refused the bytes
+// after the header, what the analysis found, or fields cut to the layer's bytes.
+void AddMalformedMark(FieldTree& tree, const LayerContext& layer) {
+  FieldNode* top = tree.TopNode();
+  if (top == nullptr) return;
+  if (layer.refusedChild != nullptr && layer.refusedLength == 0) {
+    tree.Malformed(top, tree.Payload(), "no bytes follow this header for %s", layer.refusedChild->ProtocolName);
+  } else if (layer.refusedChild != nullptr) {
+    tree.Malformed(top, tree.Payload(), "%s cannot decode the %u bytes after this header",
+                   layer.refusedChild->ProtocolName, layer.refusedLength);
+  } else if (!tree.MalformedShown() && layer.malformed != nullptr) {
+    tree.Malformed(top, tree.Header(), "%s", layer.malformed);
+  } else if (!tree.MalformedShown() && tree.FieldCutShort()) {
+    tree.Malformed(top, tree.Header(), "a field runs past the %u bytes of this layer", layer.length);
+  }
+}
+
 int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& layer, FieldNode** out) {
+  if (tree.Status() == PS_SUCCESS) AddMalformedMark(tree, layer);
   int status = tree.Status();
   if (status == PS_SUCCESS && tree.TopNode() == nullptr) status = PS_FAILURE;
   if (status != PS_SUCCESS) {

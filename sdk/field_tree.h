@@ -79,6 +79,11 @@ class FieldTree {
   // nodes of both.
   void Append(FieldTree& next);
 
+  // True when a node was cut to the layer's bytes (its field runs past them) or a
+  // Malformed node was added.
+  bool FieldCutShort() const { return cutShort_; }
+  bool MalformedShown() const { return malformedShown_; }
+
   int Status() const { return status_; }
   FieldNode* TopNode() const { return top_; }
   // Frees every node built so far.
@@ -94,6 +99,8 @@ class FieldTree {
   FieldNode* top_ = nullptr;
   int status_ = PS_SUCCESS;
   bool childUnderTop_ = false;
+  bool cutShort_ = false;
+  bool malformedShown_ = false;
 };
 
 // Names the document that defines a node's field (shown as the node's secondary text);

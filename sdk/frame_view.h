@@ -59,10 +59,12 @@ class FrameView {
     return Copy(offset, destination, static_cast<DWORD>(N));
   }
 
-  // The bytes from `offset` to the end (empty when offset is beyond the end).
+  // The bytes from `offset` to the end (empty when offset is beyond the end). A view taken
+  // from one that was read past its end is marked truncated too.
   FrameView From(DWORD offset) const {
-    if (offset >= length_) return FrameView(nullptr, 0);
-    return FrameView(data_ + offset, length_ - offset);
+    FrameView rest = offset >= length_ ? FrameView(nullptr, 0) : FrameView(data_ + offset, length_ - offset);
+    rest.truncated_ = truncated_;
+    return rest;
   }
   // At most `count` bytes from `offset`.
   FrameView Slice(DWORD offset, DWORD count) const {

@@ -25,6 +25,13 @@ struct LayerContext {
   ZV_CONTEXT_HEAD head;  // child protocol and child context, first in every context
   DWORD headerLength;    // this layer's header bytes; the child starts after them
   DWORD length;          // bytes this layer was given, header included
+  // Why the layer is malformed or was cut short, as found during its analysis (a static
+  // text): set by MarkMalformed, or by AcceptLayer when a read went past the bytes given.
+  const char* malformed;
+  // The protocol that refused the bytes after the header as not fitting it
+  // (PS_INVALID_PACKET), and how many there were.
+  PROTOCOL_HANDLE refusedChild;
+  DWORD refusedLength;
 
   DWORD PayloadLength() const { return length - headerLength; }
   bool HasChild() const { return head.ChildProtocol != nullptr; }
@@ -100,6 +107,13 @@ class ContextBlocks {
 };
 
 }  // namespace detail
+
+// Records, during the analysis, that the layer is malformed or was cut short: its field tree
+// then ends with "[Malformed or truncated: <reason>]" (unless the decoder shows its own
+// mark). `reason` must live as long as the library.
+inline void MarkMalformed(LayerContext& layer, const char* reason) {
+  if (layer.malformed == nullptr) layer.malformed = reason;
+}
 
 // A zero-filled context from the ordinary allocator (through the blocks kept above);
 // empty when out of memory (answer PS_INSUFFICIENT_MEMORY).

@@ -196,6 +196,7 @@ int AnalyzeIp(const LayerInput& input) {
   frame.Copy(kFixedHeaderLength, ip->options, ip->optionsLength);
   ip->payloadLength = totalLength - headerLength;
   ip->checksum = CheckChecksum(frame, headerLength, kChecksumOffset);
+  if (!frame.Has(totalLength)) MarkMalformed(ip->layer, "the datagram is longer than the bytes captured");
   FrameView header(ip->header);
   PROTOCOL_HANDLE child = FragmentOffset(*ip) == 0 ? TransportProtocol(header.U8(9)) : nullptr;
   ReportIpAddresses(gIp, HeaderAddress(*ip, 12), HeaderAddress(*ip, 16), ip->payloadLength);

@@ -115,6 +115,25 @@ TEST(ZvcliFiles, ListShowsEveryPacketWithIdsFromOne) {
   EXPECT_EQ(csv.out.find('\r'), std::string::npos) << "standard output ends its lines in LF";
 }
 
+TEST(ZvcliFiles, ListMarksShowWhichPacketsAreMalformed) {
+  ZvcliResult csv = RunZvcli({"list", DataFile("link_layer_sample.pcap"), "--csv", "--marks"});
+  EXPECT_EQ(csv.exitCode, kExitOk) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
+            "ID,Source Address,Destination Address,Length,Summary,Protocol,Time,Adapter Name,Mark\n");
+  EXPECT_NE(csv.out.find(",10,\"Unknown\",\"Unknown\",\"2023-11-14 22:13:22.000\","
+                         "\"link_layer_sample.pcap interface 0\",\"Malformed\"\n"),
+            std::string::npos)
+      << "the runt, refused by the Ethernet decoder";
+  EXPECT_NE(csv.out.find("\n2,\"52:54:00:12:34:56\""), std::string::npos);
+  EXPECT_NE(csv.out.find("\"link_layer_sample.pcap interface 0\",\"\"\n"), std::string::npos) << "whole frames";
+
+  ZvcliResult table = RunZvcli({"list", DataFile("link_layer_sample.pcap"), "--marks"});
+  EXPECT_EQ(table.exitCode, kExitOk) << table.err;
+  std::string header = table.out.substr(0, table.out.find('\n'));
+  EXPECT_EQ(header.substr(header.size() - 4), "Mark");
+  EXPECT_NE(table.out.find("link_layer_sample.pcap interface 0  Malformed\n"), std::string::npos);
+}
+
 TEST(ZvcliFiles, CookedCapturesConvertToEthernetFramesKeepingTimestamps) {
   struct Case {
     const char* file;

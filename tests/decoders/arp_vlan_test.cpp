@@ -163,9 +163,9 @@ TEST_F(ArpVlan, EveryLayerCutShortStaysInsideTheBytes) {
     const char* mark;  // the malformed node's text, empty when none
   };
   const Cut cuts[] = {
-      {14 + 3, {"ETHERNET"}, ""},
+      {14 + 3, {"ETHERNET"}, "[Malformed or truncated: VLAN cannot decode the 3 bytes after this header]"},
       {14 + 4, {"ETHERNET", "VLAN"}, ""},
-      {14 + 4 + 7, {"ETHERNET", "VLAN"}, ""},
+      {14 + 4 + 7, {"ETHERNET", "VLAN"}, "[Malformed or truncated: ARP cannot decode the 7 bytes after this header]"},
       {14 + 4 + 8, {"ETHERNET", "VLAN", "ARP"}, "[Malformed or truncated: the addresses end at byte 28, the message has 8]"},
       {14 + 4 + 27, {"ETHERNET", "VLAN", "ARP"}, "[Malformed or truncated: the addresses end at byte 28, the message has 27]"},
       {14 + 4 + 28, {"ETHERNET", "VLAN", "ARP"}, ""},

@@ -80,6 +80,8 @@ TEST_F(EthernetDecoder, Ieee8023FieldsShowTheLength) {
       {1, "Ethernet", "Source Address", "Source Address = 00:11:22:33:44:55", 48, 48, "ETHERNET"},
       {1, "Ethernet", "Length", "Length = 2(0x0002)", 96, 16, "ETHERNET"},
       {1, "Ethernet", "Ehternet Data", "Ehternet Data. Length = 2(0x2)", 112, 16, "ETHERNET"},
+      {1, "Ethernet", "Malformed", "[Malformed or truncated: LLC cannot decode the 2 bytes after this header]", 112,
+       16, "ETHERNET"},
   };
   EXPECT_EQ(tree.rows, expected);
 }
@@ -90,8 +92,9 @@ TEST_F(EthernetDecoder, HeaderOnlyIpv4FrameEndsAfterTheEthernetFields) {
   ASSERT_EQ(tree.status, PS_SUCCESS);
   ASSERT_EQ(tree.topTexts.size(), 1u) << "no IP layer on an empty payload";
   EXPECT_EQ(tree.topTexts[0], "ETHERNET: 00:11:22:33:44:55 --> 02:AA:BB:CC:DD:EE ETYPE = 0x0800,Protocol = Internet Protocol");
-  ASSERT_EQ(tree.rows.size(), 4u);
+  ASSERT_EQ(tree.rows.size(), 5u);
   EXPECT_EQ(tree.rows[3].text, "Protocol = Internet Protocol");
+  EXPECT_EQ(tree.rows[4].text, "[Malformed or truncated: no bytes follow this header for IP]");
   SummaryResult summary = Summarize(frame);
   EXPECT_EQ(summary.path, std::vector<std::string>{"ETHERNET"});
   EXPECT_STREQ(summary.record->Summary, "Internet Protocol");

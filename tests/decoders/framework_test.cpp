@@ -314,8 +314,9 @@ TEST_F(FieldTreeBuilder, PlacesFieldsFromTheStartOffsetAndClampsThemToTheLayer) 
       {2, "Test", "", "...11...", 27, 2, ""},
       {1, "Test", "Beyond", "clamped", 32, 40, ""},
       {1, "Test", "Data", "Data", 40, 32, ""},
+      {1, "Test", "Malformed", "[Malformed or truncated: a field runs past the 6 bytes of this layer]", 24, 16, ""},
   };
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(rows, expected) << "a field cut to the layer marks the layer";
   EXPECT_EQ(top->FirstChild->Protocol, gTest.handle);
   PsFreeFieldNodes(top, 1, 1);
 }
@@ -340,7 +341,7 @@ TEST_F(FieldTreeBuilder, ChildTreeGoesToTheTopNodesNextAndItsFailureIsIgnored) {
   ASSERT_NE(top->Next, nullptr);
   std::vector<zv::test::FieldRow> rows;
   zv::test::FlattenNodes(top, 0, rows);
-  EXPECT_EQ(rows.size(), 5u) << "no data node when a child decodes the payload";
+  EXPECT_EQ(rows.size(), 6u) << "no data node when a child decodes the payload (the clamped field's mark stays)";
   PsFreeFieldNodes(top, 1, 1);
 
   gChildTreeStatus = PS_INSUFFICIENT_MEMORY;
@@ -380,9 +381,10 @@ TEST_F(FieldTreeBuilder, ChildTreeCanGoBelowTheTopNodeAfterItsFields) {
   EXPECT_EQ(top->Next, nullptr);
   std::vector<zv::test::FieldRow> rows;
   zv::test::FlattenNodes(top, 0, rows);
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[3].name, "Beyond");
-  EXPECT_EQ(rows[4].depth, 1) << "the child's top node follows the fields";
-  EXPECT_EQ(rows[4].name, "");
+  EXPECT_EQ(rows[4].name, "Malformed");
+  EXPECT_EQ(rows[5].depth, 1) << "the child's top node follows the fields";
+  EXPECT_EQ(rows[5].name, "");
   PsFreeFieldNodes(top, 1, 1);
 }

@@ -98,7 +98,9 @@ TEST_F(UnderIeee8023, SnapOrganisationDecidesTheChild) {
        {{0, "SNAP", "SNAP", "SNAP: etype = 0x0806(ARP)", 136, 40, "SNAP"},
         {1, "SNAP", "Organization code", "Organization code = 00 00 00", 136, 24, "SNAP"},
         {1, "SNAP", "ETYPE", "ETYPE = 0x806(ARP)", 160, 16, "SNAP"},
-        {1, "SNAP", "SNAP Data", "SNAP Data: Length = 2(0x2)", 176, 16, "SNAP"}}},
+        {1, "SNAP", "SNAP Data", "SNAP Data: Length = 2(0x2)", 176, 16, "SNAP"},
+        {1, "SNAP", "Malformed", "[Malformed or truncated: ARP cannot decode the 2 bytes after this header]", 176,
+         16, "SNAP"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
