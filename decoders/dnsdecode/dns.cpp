@@ -1,6 +1,8 @@
 // DNS (RFC 1034, RFC 1035): "DNS", the 12-byte header and the question, answer,
 // authority and additional sections of a message (RFC 1035 section 4.1). Reached from UDP
-// port 53; it has no child protocol and keeps no protocol-level state. Compression
+// port 53 and from "DNS-TCP" (dns_over_tcp.cpp); "MDNS", multicast DNS (RFC 6762) on UDP
+// port 5353, is the same message decoded under its own name. It has no child protocol
+// and keeps no protocol-level state. Compression
 // pointers (RFC 1035 section 4.1.4) are named in a record's name text, never followed;
 // the names inside record data follow them (dns_record_data.cpp).
 #include <algorithm>
@@ -15,9 +17,12 @@ namespace zv::dnsdecode {
 
 using namespace zv::decoder;
 
+Protocol gDns{"DNS", "DOMAIN NAMES System Protocol", "DNS"};
+Protocol gMdns{"MDNS", "Multicast DNS(MDNS)", "MDNS"};
+
 namespace {
 
-Protocol gDns{"DNS", "DOMAIN NAMES System Protocol", "DNS"};
+constexpr WORD kMdnsPort = 5353;
 
 constexpr DWORD kHeaderLength = 12;
 
@@ -260,15 +265,14 @@ constexpr const char* kMessageFormatReference = "RFC 1035: Domain Names";
 
 int BindDns() { return 0; }
 
-int AnalyzeDns(const LayerInput& input) {
-  const FrameView& message = input.bytes;
-  if (!message.Has(kHeaderLength)) return PS_INVALID_PACKET;
-  auto* dns = NewContext<DnsContext>();
-  if (dns == nullptr) return PS_INSUFFICIENT_MEMORY;
-  message.Copy(0, dns->header);
-  dns->message = message;
-  dns->payload = message.From(kHeaderLength);
-  return AcceptLayer(gDns, dns, input, kHeaderLength, nullptr);
+// Asks UDP to hand port 5353 to MDNS.
+int BindMdns() {
+  PROTOCOL_HANDLE udp = FindProtocol("UDP");
+  if (udp == nullptr) return 0;
+  ZV_BIND_PORT_REQUEST request{kMdnsPort, 0, "MDNS"};
+  DWORD used = 0;
+  udp->QueryHandler(nullptr, PA_QUERY_BIND_PORT, &request, sizeof request, nullptr, 0, &used);
+  return 0;
 }
 
 struct PacketLine {
@@ -282,12 +286,6 @@ PacketLine PacketLineOf(const DnsContext& dns) {
   FrameView header(dns.header);
   return PacketLine{IsResponse(header) ? "Response" : "Query", header.U16(kId), DnsOpcodeName(Opcode(header)),
                     DnsNameText(dns.payload, 0)};
-}
-
-void SummarizeDns(const DnsContext& dns, SummaryTexts& texts) {
-  PacketLine line = PacketLineOf(dns);
-  texts.Summary(kPacketLine, line.direction, line.id, line.opcode, line.firstName.text.c_str());
-  texts.Protocol("DNS");
 }
 
 void MarkUnsupported(FieldNode* node) {
@@ -308,19 +306,41 @@ void DescribeDns(const DnsContext& dns, FieldTree& tree) {
   if (tree.Status() == PS_SUCCESS) MarkUnsupported(top);
 }
 
-int AnswerDns(const Query& query) {
-  switch (query.code) {
-    case PA_QUERY_SUMMARY: return AnswerSummary(query, gDns, SummarizeDns);
-    case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gDns, DescribeDns);
-    case PA_QUERY_CHILD_PROTOCOLS: return gDns.children.Answer(query);
-    default: return ForwardQuery(query);
+// The entry points of DNS and of MDNS: the same message under the protocol's own name.
+template <Protocol& kProtocol>
+struct DnsEntries {
+  static int Analyze(const LayerInput& input) {
+    const FrameView& message = input.bytes;
+    if (!message.Has(kHeaderLength)) return PS_INVALID_PACKET;
+    auto* dns = NewContext<DnsContext>();
+    if (dns == nullptr) return PS_INSUFFICIENT_MEMORY;
+    message.Copy(0, dns->header);
+    dns->message = message;
+    dns->payload = message.From(kHeaderLength);
+    return AcceptLayer(kProtocol, dns, input, kHeaderLength, nullptr);
   }
-}
+  static void Summarize(const DnsContext& dns, SummaryTexts& texts) {
+    PacketLine line = PacketLineOf(dns);
+    texts.Summary(kPacketLine, line.direction, line.id, line.opcode, line.firstName.text.c_str());
+    texts.Protocol("%s", kProtocol.name);
+  }
+  static int Answer(const Query& query) {
+    switch (query.code) {
+      case PA_QUERY_SUMMARY: return AnswerSummary(query, kProtocol, Summarize);
+      case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, kProtocol, DescribeDns);
+      case PA_QUERY_CHILD_PROTOCOLS: return kProtocol.children.Answer(query);
+      default: return ForwardQuery(query);
+    }
+  }
+  static int Register(int (*bind)()) {
+    return decoder::Register(kProtocol, {bind, AnalyzeEntry<Analyze>, FreeContextEntry<DnsContext>,
+                                         QueryEntry<Answer>});
+  }
+};
 
 }  // namespace
 
-int RegisterDns() {
-  return Register(gDns, {BindDns, AnalyzeEntry<AnalyzeDns>, FreeContextEntry<DnsContext>, QueryEntry<AnswerDns>});
-}
+int RegisterDns() { return DnsEntries<gDns>::Register(BindDns); }
+int RegisterMdns() { return DnsEntries<gMdns>::Register(BindMdns); }
 
 }  // namespace zv::dnsdecode

@@ -66,6 +66,16 @@ const char* PortKeyword(WORD port, BYTE transport) {
 
 void BindPort(WORD port, BYTE transport, PROTOCOL_HANDLE protocol) {
   PortListEntry* entry = FindEntry(port, port, transport);
+  if (entry == nullptr && protocol != nullptr && transport <= kTransportTcp && !gFirstEntry.empty()) {
+    // A port the list does not name gets an entry of its own, still unnamed, for the binding.
+    try {
+      gPorts.push_back(PortListEntry{"Unknown", port, transport, "", nullptr});
+    } catch (const std::bad_alloc&) {
+      return;  // out of memory: the port stays unbound
+    }
+    FirstEntryOf(port, transport) = static_cast<uint32_t>(gPorts.size());
+    entry = &gPorts.back();
+  }
   if (entry != nullptr) entry->boundProtocol = protocol;
 }
 

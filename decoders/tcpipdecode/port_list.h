@@ -19,7 +19,8 @@ const PortListEntry* PortEntry(WORD a, WORD b, BYTE transport);
 PROTOCOL_HANDLE BoundProtocol(WORD a, WORD b, BYTE transport);
 // The keyword of the first entry for the port, or "Unknown".
 const char* PortKeyword(WORD port, BYTE transport);
-// Binds the first entry for the port to the protocol; nothing when the port has no entry.
+// Binds the first entry for the port to the protocol; a port without an entry gets one
+// (keyword "Unknown", so its name stays) when there is a protocol to bind.
 void BindPort(WORD port, BYTE transport, PROTOCOL_HANDLE protocol);
 // Binds the port of the TCP or UDP protocol `self` to the protocol (empty when it is not
 // registered) and appends it to self's children.

@@ -58,8 +58,9 @@ TEST(ZvcliFollow, PrintsTheApplicationsPacketsUpToTheCount) {
   ASSERT_GE(first.size(), 8u) << lines[0];
   first.erase(first.begin() + 1, first.begin() + 3);  // date and time
   first.resize(6);
-  EXPECT_EQ(first, (std::vector<std::string>{"1", "192.168.7.5:40312", "192.168.7.1:80", "Outgoing", "TCP", "18"}));
-  EXPECT_NE(lines[0].find("TCP: Source port = 40312, Destination port = 80"), std::string::npos) << lines[0];
+  // Port 80 hands the request to the HTTP decoder, which names the row.
+  EXPECT_EQ(first, (std::vector<std::string>{"1", "192.168.7.5:40312", "192.168.7.1:80", "Outgoing", "HTTP", "18"}));
+  EXPECT_NE(lines[0].find("HTTP: GET / HTTP/1.1"), std::string::npos) << lines[0];
   std::vector<std::string> second = Words(lines[1]);
   EXPECT_EQ(second[5], "Incoming");
   EXPECT_EQ(second[7], "19");
@@ -69,7 +70,7 @@ TEST(ZvcliFollow, PrintsTheApplicationsPacketsUpToTheCount) {
 TEST(ZvcliFollow, CtrlCStopsCleanly) {
   ZvcliProcess follow({"follow", "/usr/sbin/resolver"}, {kEmulated});
   ASSERT_TRUE(follow.Started());
-  ASSERT_TRUE(follow.WaitForOutput("UDP"));
+  ASSERT_TRUE(follow.WaitForOutput("MDNS"));  // UDP port 5353
   follow.Signal(SIGINT);
   ZvcliProcess::Result result = follow.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;

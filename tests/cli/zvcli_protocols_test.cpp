@@ -66,7 +66,8 @@ TEST(ZvcliProtocols, RegistryInLoadOrderAndTheTreeReachesPppoeAndDns) {
   const std::vector<std::string> expected = {"ETHERNET", "LLC",  "SNAP", "BPDU", "PPPoE SS", "PPPoE DS",
                                              "LCP",      "PAP",  "IPCP", "IP",   "TCP",      "UDP",
                                              "ICMP",     "IGMP", "POP3", "SMTP", "WINS",     "ARP",
-                                             "RARP",     "VLAN", "DNS",  "IPv6", "ICMPv6"};
+                                             "RARP",     "VLAN", "DNS",  "MDNS", "DNS-TCP",  "HTTP",
+                                             "FTP",      "FTP-DATA", "IPv6", "ICMPv6", "NTP", "DHCP", "TLS"};
   EXPECT_EQ(protocols.registry, expected);
   EXPECT_EQ(ChildrenOf(protocols.tree, "    PPPoE SS"), (std::vector<std::string>{"LCP", "PAP", "IPCP", "IP"}));
   EXPECT_TRUE(ChildrenOf(protocols.tree, "    PPPoE DS").empty());

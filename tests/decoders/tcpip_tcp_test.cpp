@@ -136,8 +136,10 @@ TEST_F(TcpDecoder, PortsChooseTheBoundProtocol) {
   };
   Bytes nameQuery = {0x12, 0x34, 0x01, 0x10, 0, 1, 0, 0, 0, 0, 0, 0};
   const Case cases[] = {
-      {"1025 to 80, no HTTP decoder", 1025, 80, Text("GET / HTTP/1.0\r\n"), {"ETHERNET", "IP", "TCP"},
-       "TCP: src = 1025, dst = 80, ack = 0X00000000 SYN "},
+      {"1025 to 80 is HTTP", 1025, 80, Text("GET / HTTP/1.0\r\n"), {"ETHERNET", "IP", "TCP", "HTTP"},
+       "HTTP: GET / HTTP/1.0"},
+      {"80 without the start of an HTTP message stays TCP data", 80, 1025, Text("<html>"), {"ETHERNET", "IP", "TCP"},
+       "TCP: src = 80, dst = 1025, ack = 0X00000000 SYN "},
       {"110 to 25 takes the first entry for either port: SMTP", 110, 25, Text("QUIT\r\n"),
        {"ETHERNET", "IP", "TCP", "SMTP"}, "SMTP: QUIT"},
       {"1026 to 110", 1026, 110, Text("USER alice\r\n"), {"ETHERNET", "IP", "TCP", "POP3"}, "POP3: USER alice"},
@@ -147,8 +149,8 @@ TEST_F(TcpDecoder, PortsChooseTheBoundProtocol) {
        "TCP: src = 110, dst = 2000, ack = 0X00000000 SYN "},
       {"137 is bound to WINS on TCP too", 137, 137, nameQuery, {"ETHERNET", "IP", "TCP", "WINS"},
        "WINS: REQ. ID = 4660 OP = QUERY Name = "},
-      {"53 is not bound on TCP", 53, 1024, Text("xx"), {"ETHERNET", "IP", "TCP"},
-       "TCP: src = 53, dst = 1024, ack = 0X00000000 SYN "},
+      {"53 on TCP is DNS with a length before it", 53, 1024, Text("xx"), {"ETHERNET", "IP", "TCP", "DNS-TCP"},
+       "DNS-TCP: Length = 30840"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -318,7 +320,9 @@ TEST_F(TcpDecoder, BindPortQueryBindsAPortAndAddsTheChild) {
     EXPECT_EQ(Ask(tcp, nullptr, PA_QUERY_CHILD_PROTOCOLS, nullptr, 0, handles, sizeof handles, &used), PS_SUCCESS);
     return PathNames(handles, used / sizeof handles[0]);
   };
-  EXPECT_EQ(children(), (std::vector<std::string>{"(empty)", "(empty)", "(empty)", "SMTP", "POP3", "WINS"}));
+  // By name at TCP's bind, then by the bind query of DNS-TCP (53), HTTP (8080) and TLS (443).
+  EXPECT_EQ(children(), (std::vector<std::string>{"HTTP", "FTP", "FTP-DATA", "SMTP", "POP3", "WINS", "DNS-TCP", "HTTP",
+                                                  "TLS"}));
 
   DWORD used = 0;
   ZV_BIND_PORT_REQUEST echo{7, 0, "pop3"};
@@ -329,11 +333,13 @@ TEST_F(TcpDecoder, BindPortQueryBindsAPortAndAddsTheChild) {
   segment.payload = Text("+OK\r\n");
   EXPECT_STREQ(Summarize(segment.Frame()).record->Summary, "POP3: +OK");
 
-  ZV_BIND_PORT_REQUEST unknown{7, 0, "HTTP"};
+  ZV_BIND_PORT_REQUEST unknown{7, 0, "GOPHER"};
   EXPECT_EQ(Ask(tcp, nullptr, PA_QUERY_BIND_PORT, &unknown, sizeof unknown, nullptr, 0, &used), PS_INVALID_PARAMETER);
   EXPECT_EQ(Ask(tcp, nullptr, PA_QUERY_BIND_PORT, &echo, sizeof echo - 1, nullptr, 0, &used), PS_INVALID_PARAMETER);
-  ZV_BIND_PORT_REQUEST unlisted{40000, 0, "SMTP"};  // no entry: nothing is bound
+  ZV_BIND_PORT_REQUEST unlisted{40000, 0, "SMTP"};  // a port the list does not name is bound too
   ASSERT_EQ(Ask(tcp, nullptr, PA_QUERY_BIND_PORT, &unlisted, sizeof unlisted, nullptr, 0, &used), PS_SUCCESS);
   segment.destinationPort = 40000;
-  EXPECT_EQ(Summarize(segment.Frame()).path, (std::vector<std::string>{"ETHERNET", "IP", "TCP"}));
+  EXPECT_EQ(Summarize(segment.Frame()).path, (std::vector<std::string>{"ETHERNET", "IP", "TCP", "SMTP"}));
+  EXPECT_EQ(Row(TcpRows(segment.Frame()), "Destination Port").text, "Destination Port = 40000(Unknown)")
+      << "and keeps its name";
 }

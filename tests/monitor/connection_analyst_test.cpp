@@ -46,7 +46,7 @@ TEST_F(ConnectionAnalystTest, TheFirstPacketOfAnApplicationOpensItsWindowAndEach
   EXPECT_EQ(window->windowTitle(), "/usr/bin/browser");
   EXPECT_EQ(window->ShownRowCount(), 3);
   EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::IdColumn), "1");
-  EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::ProtocolColumn), "TCP");
+  EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::ProtocolColumn), "HTTP") << "\"GET /\" to port 80";
   EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::LocalColumn), "10.0.0.5:1025");
   EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::RemoteColumn), "10.0.0.1:80");
   EXPECT_EQ(Cell(window, 0, ConnectionPacketModel::WayColumn), "Outgoing");
