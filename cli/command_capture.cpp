@@ -2,8 +2,9 @@
 // packet list line for every frame as it arrives (ID from 1, time, source, destination,
 // protocol, length, summary), until COUNT frames, Ctrl-C, or the adapter disappears.
 // With -w the frames are also written to FILE, in the format its extension names (.pcapng,
-// .pcap or .cap, .zvd; any other name is refused); the file appears whole when the
-// capture ends.
+// .pcap or .cap, .zvd; any other name is refused), straight into FILE as the frames come:
+// readable while it grows, what was captured kept if zvcli dies, and a file also when no
+// frame came.
 #include <poll.h>
 
 #include <cerrno>
@@ -106,8 +107,17 @@ bool AdapterReadsEnded() {
 
 enum class CaptureEnd { Count, Stopped, AdapterGone };
 
+// Null once a write failed, which is reported: capturing goes on without the file.
+CaptureFileWriter* StopWritingOnFailure(int status, CaptureFileWriter* writer, const std::string& path) {
+  if (status == PS_SUCCESS) return writer;
+  std::fprintf(stderr, "zvcli: writing \"%s\" failed (%s); capturing goes on without it\n", path.c_str(),
+               LastWriteFailure());
+  return nullptr;
+}
+
 // Prints (and, with a writer, writes) packets as they come until one of the ends;
-// *printed counts them. A failed write stops writing, not the capture.
+// *printed counts them. Each batch reaches the file before the next wait, so the file is
+// readable while it grows and keeps what was captured if zvcli is killed.
 CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, CaptureFileWriter* writer,
                           uint64_t* printed) {
   pollfd waits[2] = {{gStopEvent, POLLIN, 0}, {queue.ReadyDescriptor(), POLLIN, 0}};
@@ -116,14 +126,11 @@ CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, Ca
     for (ZV_CATPURE_DATA_PACKET* packet : queue.Take()) {
       if (options.count == 0 || *printed < options.count) {
         PrintPacketLine(++*printed, packet);
-        if (writer != nullptr && writer->Add(packet) != PS_SUCCESS) {
-          std::fprintf(stderr, "zvcli: writing \"%s\" failed (%s); capturing goes on without it\n",
-                       options.outputPath.c_str(), LastWriteFailure());
-          writer = nullptr;
-        }
+        if (writer != nullptr) writer = StopWritingOnFailure(writer->Add(packet), writer, options.outputPath);
       }
       PsDereferencePacket(packet);
     }
+    if (writer != nullptr) writer = StopWritingOnFailure(writer->Flush(), writer, options.outputPath);
     std::fflush(stdout);
     if (options.count != 0 && *printed >= options.count) return CaptureEnd::Count;
     if (ready > 0 && waits[0].revents != 0) return CaptureEnd::Stopped;
@@ -178,11 +185,14 @@ int Capture(const CaptureOptions& options) {
     std::fprintf(stderr, "zvcli: %s\n", UnknownFormatMessage(options.outputPath).c_str());
     return kExitUsage;
   }
-  if (writing && writer.Open(options.outputPath) != PS_SUCCESS) {
+  if (int failed = StartAdapterCapture(options.device); failed != kExitOk) return failed;
+  // Written in place, as it grows; opened only once the adapter captures, so a capture that
+  // cannot start leaves an existing file of that name alone.
+  if (writing && writer.Open(options.outputPath, WriteMode::InPlace) != PS_SUCCESS) {
     std::fprintf(stderr, "zvcli: cannot create \"%s\": %s\n", options.outputPath.c_str(), LastWriteFailure());
+    PsStopCapture();
     return kExitWriteFailed;
   }
-  if (int failed = StartAdapterCapture(options.device); failed != kExitOk) return failed;
   uint64_t printed = 0;
   CaptureEnd end = CaptureEnd::Stopped;
   {

@@ -100,18 +100,36 @@ void FileReplacement::NoteFailure(int error) {
   lastWriteError = error_;
 }
 
-bool FileReplacement::Open(const std::string& path) {
+bool FileReplacement::ResolveTarget(const std::string& path, std::string* target, struct stat* previous,
+                                    bool* exists) {
   Abandon();
   error_ = 0;
   if (path.empty()) return Fail(ENOENT);
+  if (!FollowLinks(path, target)) return Fail(errno);
+  *exists = stat(target->c_str(), previous) == 0;
+  if (!*exists && errno != ENOENT) return Fail(errno);
+  if (*exists && S_ISDIR(previous->st_mode)) return Fail(EISDIR);
+  return true;
+}
+
+bool FileReplacement::Open(const std::string& path) {
   std::string target;
-  if (!FollowLinks(path, &target)) return Fail(errno);
   struct stat previous;
-  bool exists = stat(target.c_str(), &previous) == 0;
-  if (!exists && errno != ENOENT) return Fail(errno);
-  if (exists && S_ISDIR(previous.st_mode)) return Fail(EISDIR);
+  bool exists = false;
+  if (!ResolveTarget(path, &target, &previous, &exists)) return false;
   if (!exists || S_ISREG(previous.st_mode)) return OpenTemporary(target, exists ? &previous : nullptr);
   fd_ = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return Fail(errno);
+  target_ = target;
+  return true;
+}
+
+bool FileReplacement::OpenInPlace(const std::string& path) {
+  std::string target;
+  struct stat previous;
+  bool exists = false;
+  if (!ResolveTarget(path, &target, &previous, &exists)) return false;
+  fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) return Fail(errno);
   target_ = target;
   return true;
@@ -140,7 +158,9 @@ bool FileReplacement::OpenTemporary(const std::string& target, const struct stat
 
 bool FileReplacement::Commit() {
   if (fd_ < 0) return Fail(EBADF);
-  bool synced = error_ == 0 && (WritesThrough() || fsync(fd_) == 0);
+  struct stat info;
+  bool regular = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  bool synced = error_ == 0 && (!regular || fsync(fd_) == 0);
   int syncError = errno;
   bool closed = close(fd_) == 0;
   int closeError = errno;

@@ -27,6 +27,11 @@ class FileReplacement {
 
   // Opens the file that receives the bytes meant for path. False on failure (Error()).
   bool Open(const std::string& path);
+  // Opens path itself for writing, created or emptied now (links followed, a directory
+  // refused): for a file that grows while the program runs (a live capture), so that what
+  // was written is there under its name even if the program dies. Commit syncs and
+  // closes; Abandon closes and keeps what was written.
+  bool OpenInPlace(const std::string& path);
   // Where the bytes go: a descriptor open for writing, -1 when not open.
   int Descriptor() const { return fd_; }
   // True when the target is written directly (no temporary file, no rename).
@@ -43,6 +48,9 @@ class FileReplacement {
 
  private:
   bool Fail(int error);
+  // Abandons any open file, then follows path's links to the target and looks at it:
+  // false (a failure noted) when that fails or the target is a directory.
+  bool ResolveTarget(const std::string& path, std::string* target, struct stat* previous, bool* exists);
   bool OpenTemporary(const std::string& target, const struct stat* previous);
 
   int fd_ = -1;

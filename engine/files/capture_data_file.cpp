@@ -36,8 +36,9 @@ CaptureDataWriter::~CaptureDataWriter() {
   }
 }
 
-int CaptureDataWriter::Open(const std::string& path) {
-  if (!file_.Open(path)) return PS_CANNOT_CREATE_FILE;
+int CaptureDataWriter::Open(const std::string& path, WriteMode mode) {
+  mode_ = mode;
+  if (!file_.Open(path, mode)) return PS_CANNOT_CREATE_FILE;
   ZV_DATA_FILE_HEADER header = MakeHeader(0, 0, 0);
   failed_ = !file_.Write(&header, sizeof header);
   return PS_SUCCESS;
@@ -91,7 +92,7 @@ bool CaptureDataWriter::WriteAdapterTable() {
 }
 
 int CaptureDataWriter::Finish() {
-  if (packetCount_ == 0) {
+  if (packetCount_ == 0 && mode_ == WriteMode::Replace) {
     file_.Abandon();
     return failed_ ? PS_FAILURE : PS_SUCCESS;
   }

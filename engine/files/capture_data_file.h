@@ -19,14 +19,18 @@ class CaptureDataWriter {
   CaptureDataWriter(const CaptureDataWriter&) = delete;
   CaptureDataWriter& operator=(const CaptureDataWriter&) = delete;
 
-  // PS_SUCCESS, or PS_CANNOT_CREATE_FILE when the file cannot be created.
-  int Open(const std::string& path);
+  // PS_SUCCESS, or PS_CANNOT_CREATE_FILE when the file cannot be created. Written in place
+  // (a live capture), the file holds a header announcing no packet until Finish.
+  int Open(const std::string& path, WriteMode mode = WriteMode::Replace);
+  // Hands the records added so far to the file now.
+  int Flush() { return file_.Flush() ? PS_SUCCESS : PS_FAILURE; }
   // PS_SUCCESS, or PS_FAILURE once a write failed or the file would exceed what its 32-bit
   // counts and offsets can describe.
   int Add(const ZV_CATPURE_DATA_PACKET* packet);
   // Writes the adapter table and the header and puts the file in place: PS_SUCCESS or
-  // PS_FAILURE (the target is then left as it was). With no packet added, nothing is created
-  // and PS_SUCCESS is returned.
+  // PS_FAILURE (the target is then left as it was). With no packet added, a replacing write
+  // creates nothing and returns PS_SUCCESS; a file written in place is finished as a
+  // capture data file of no packet.
   int Finish();
 
  private:
@@ -37,6 +41,7 @@ class CaptureDataWriter {
   std::vector<ZV_ADAPTER_OPEN_BLOCK*> adapters_;  // one reference each (null entries allowed)
   size_t lastAdapterIndex_ = 0;
   uint64_t packetCount_ = 0;
+  WriteMode mode_ = WriteMode::Replace;
   bool failed_ = false;
 };
 

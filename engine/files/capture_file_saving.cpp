@@ -24,15 +24,15 @@ std::string UnknownFormatMessage(const std::string& path) {
   return path + ": unknown file type; name it .pcapng, .pcap, .cap or .zvd";
 }
 
-int CaptureFileWriter::Open(const std::string& path) {
+int CaptureFileWriter::Open(const std::string& path, WriteMode mode) {
   format_ = CaptureFileFormatOfName(path);
   switch (format_) {
     case CaptureFileFormat::Pcapng:
-      return pcapng_.Open(path);
+      return pcapng_.Open(path, mode);
     case CaptureFileFormat::Pcap:
-      return pcap_.Open(path);
+      return pcap_.Open(path, mode);
     case CaptureFileFormat::DataFile:
-      return data_.Open(path);
+      return data_.Open(path, mode);
     case CaptureFileFormat::Unknown:
       break;
   }
@@ -47,6 +47,20 @@ int CaptureFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
       return pcap_.Add(packet);
     case CaptureFileFormat::DataFile:
       return data_.Add(packet);
+    case CaptureFileFormat::Unknown:
+      break;
+  }
+  return PS_FAILURE;
+}
+
+int CaptureFileWriter::Flush() {
+  switch (format_) {
+    case CaptureFileFormat::Pcapng:
+      return pcapng_.Flush();
+    case CaptureFileFormat::Pcap:
+      return pcap_.Flush();
+    case CaptureFileFormat::DataFile:
+      return data_.Flush();
     case CaptureFileFormat::Unknown:
       break;
   }

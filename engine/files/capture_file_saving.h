@@ -25,8 +25,10 @@ std::string UnknownFormatMessage(const std::string& path);
 // and PcapngFileWriter.
 class CaptureFileWriter {
  public:
-  int Open(const std::string& path);
+  int Open(const std::string& path, WriteMode mode = WriteMode::Replace);
   int Add(const ZV_CATPURE_DATA_PACKET* packet);
+  // Hands what was added to the file now: a file written in place is readable up to here.
+  int Flush();
   int Finish();
   // What a pcap or pcapng file left out (all zero for a capture data file, which holds
   // every packet).

@@ -53,8 +53,8 @@ void PcapTime(const FILETIME& time, PcapRecordHeader* record) {
 
 }  // namespace
 
-int PcapFileWriter::Open(const std::string& path) {
-  if (!file_.Open(path)) return PS_CANNOT_CREATE_FILE;
+int PcapFileWriter::Open(const std::string& path, WriteMode mode) {
+  if (!file_.Open(path, mode)) return PS_CANNOT_CREATE_FILE;
   PcapFileHeader header{kPcapMagicMicroseconds, kPcapMajor, kPcapMinor, 0, 0, kSnapshotLength, DLT_EN10MB};
   failed_ = !file_.Write(&header, sizeof header);
   return PS_SUCCESS;

@@ -67,8 +67,8 @@ void PcapngFileWriter::WriteBlock(uint32_t type, const std::vector<unsigned char
             !file_.Write(body.data(), body.size()) || !file_.Write(&length, sizeof length);
 }
 
-int PcapngFileWriter::Open(const std::string& path) {
-  if (!file_.Open(path)) return PS_CANNOT_CREATE_FILE;
+int PcapngFileWriter::Open(const std::string& path, WriteMode mode) {
+  if (!file_.Open(path, mode)) return PS_CANNOT_CREATE_FILE;
   std::vector<unsigned char> body;
   AppendValue(body, kByteOrderMagic);
   AppendValue(body, kMajorVersion);

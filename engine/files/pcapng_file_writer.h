@@ -17,7 +17,9 @@
 class PcapngFileWriter {
  public:
   // PS_SUCCESS, or PS_CANNOT_CREATE_FILE when the file cannot be created.
-  int Open(const std::string& path);
+  int Open(const std::string& path, WriteMode mode = WriteMode::Replace);
+  // Hands what was added to the file now (a live capture's file is readable up to here).
+  int Flush() { return file_.Flush() ? PS_SUCCESS : PS_FAILURE; }
   // PS_SUCCESS when the packet was written or left out (see the report); PS_FAILURE once a
   // write failed.
   int Add(const ZV_CATPURE_DATA_PACKET* packet);

@@ -34,10 +34,10 @@ int WriteAllAt(int fd, const unsigned char* data, size_t size, off_t offset) {
 
 }  // namespace
 
-bool AtomicFileWriter::Open(const std::string& path) {
+bool AtomicFileWriter::Open(const std::string& path, WriteMode mode) {
   position_ = 0;
   buffer_.clear();
-  if (!file_.Open(path)) return false;
+  if (!(mode == WriteMode::InPlace ? file_.OpenInPlace(path) : file_.Open(path))) return false;
   buffer_.reserve(kBufferSize);
   return true;
 }

@@ -13,6 +13,12 @@
 
 #include "platform/file_replacement.h"
 
+// Replace: the rule above. InPlace: path itself is written (created or emptied at Open),
+// for a file that grows while the program runs (a live capture): readable under its name
+// while it grows and after the program dies; Commit syncs it, Abandon keeps what was
+// written (FileReplacement::OpenInPlace).
+enum class WriteMode { Replace, InPlace };
+
 class AtomicFileWriter {
  public:
   AtomicFileWriter() = default;
@@ -20,7 +26,9 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Opens the file that receives the bytes for path. False when it cannot be created.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, WriteMode mode = WriteMode::Replace);
+  // Hands the buffered bytes to the file now. False once any write has failed.
+  bool Flush();
   // Appends bytes. False once any write has failed; later writes are ignored.
   bool Write(const void* data, size_t size);
   // Overwrites bytes already written, at an absolute offset (headers filled in last).
@@ -37,7 +45,6 @@ class AtomicFileWriter {
   int Error() const { return file_.Error(); }
 
  private:
-  bool Flush();
   bool Failed() const { return file_.Error() != 0; }
 
   zv::platform::FileReplacement file_;

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "tests/cli/zvcli_process.h"
@@ -92,6 +94,79 @@ INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureWrites, ::testing::Values("capture
                            const std::string name = info.param;
                            if (name.ends_with(".zvd")) return std::string("CaptureData");
                            return std::string(name.ends_with(".pcapng") ? "Pcapng" : "Pcap");
+                         });
+
+// The names in a directory that start with a dot: what a replacing write would leave behind.
+std::vector<std::string> HiddenNames(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with('.')) names.push_back(name);
+  }
+  return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (done()) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+class ZvcliCaptureInPlace : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string Directory() {
+    std::string directory = zv::test::ScratchPath(std::string("in-place-") + GetParam());
+    std::filesystem::create_directories(directory);
+    return directory;
+  }
+};
+
+// A capture killed with SIGKILL leaves what it captured under the name asked for, readable,
+// and no hidden temporary file (a .zvd's header is only written at the end, so only pcap
+// and pcapng are listed back).
+TEST_P(ZvcliCaptureInPlace, AKilledCaptureLeavesItsFramesUnderTheName) {
+  const std::string directory = Directory();
+  const std::string path = directory + "/capture" + GetParam();
+  ZvcliProcess capture({"capture", "-i", "emu1", "-w", path}, {kEmulated});
+  ASSERT_TRUE(capture.Started());
+  ASSERT_TRUE(capture.WaitForOutput("\n")) << "the adapter's one frame";
+  const std::string suffix = GetParam();
+  const bool listable = suffix != ".zvd";
+  std::error_code error;
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(path, error) >= 100; })) << "the frame reaches the file";
+  capture.Signal(SIGKILL);
+  capture.Finish();
+  EXPECT_EQ(HiddenNames(directory), std::vector<std::string>{});
+  if (!listable) return;
+  ZvcliProcess::Result list = ZvcliProcess::Run({"list", path, "--csv"}, {kEmulated});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(Lines(list.out).size(), 2u) << "header and the one frame: " << list.out;
+}
+
+// A capture that ends before any frame came still writes an empty capture file, over the
+// old file of that name.
+TEST_P(ZvcliCaptureInPlace, ACaptureOfNoFrameWritesAnEmptyFile) {
+  const std::string path = Directory() + "/empty" + GetParam();
+  zv::test::WriteText(path, "an old file that must go");
+  const std::string quiet = std::string("ZELVORAN_DRIVER=emulated:") + ZV_CONNECTIONS_EXAMPLE_FILE;
+  ZvcliProcess capture({"capture", "-i", "emu0", "-w", path}, {quiet});
+  ASSERT_TRUE(capture.Started());
+  ASSERT_TRUE(WaitUntil([&] { return zv::test::ReadText(path).rfind("an old", 0) != 0; }))
+      << "the file is taken over once the adapter captures";
+  capture.Signal(SIGINT);
+  ZvcliProcess::Result result = capture.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err.rfind("0 packets captured\n", 0), 0u) << result.err;
+  ZvcliProcess::Result list = ZvcliProcess::Run({"list", path, "--csv"}, {kEmulated});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(Lines(list.out).size(), 1u) << "the header alone: " << list.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ZvcliCaptureInPlace, ::testing::Values(".pcap", ".pcapng", ".zvd"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 1);
                          });
 
 TEST(ZvcliCapture, AnUncreatableOutputFileStopsBeforeCapturing) {
