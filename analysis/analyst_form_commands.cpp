@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QTreeWidget>
 
+#include "analysis/file_failure_text.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/save_dialogs.h"
 #include "analysis/tree_copy_text.h"
@@ -54,12 +55,9 @@ bool TZVDataAnalystForm::SaveCapture() {
   if (path.isEmpty()) return false;
   PcapWriteReport report;
   int status = SaveCaptureFile(path.toStdString(), model_->Packets(), &report);
-  if (status == PS_CANNOT_CREATE_FILE) {
-    ShowMessage(MessageKind::Error, "ERROR", "Can not create output file!");
-    return false;
-  }
   if (status != PS_SUCCESS) {
-    ShowMessage(MessageKind::Error, "ERROR", "Fail to save captured packets!");
+    ShowWriteFailure(status == PS_CANNOT_CREATE_FILE ? "Can not create output file!" : "Fail to save captured packets!",
+                     path.toStdString());
     return false;
   }
   ReportPcapLeftovers(report);
@@ -79,12 +77,11 @@ void TZVDataAnalystForm::ExportBtnClick() {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (choice.filterIndex == kCsvFilter) {
-    ExportPacketsCsv(choice.path.toStdString(), model_->Packets());
-  } else {
-    ExportPacketsText(choice.path.toStdString(), model_->Packets());
-  }
+  const std::string path = choice.path.toStdString();
+  int status = choice.filterIndex == kCsvFilter ? ExportPacketsCsv(path, model_->Packets())
+                                                : ExportPacketsText(path, model_->Packets());
   QApplication::restoreOverrideCursor();
+  if (status != PS_SUCCESS) ShowWriteFailure("Fail to export packets!", path);
 }
 
 void TZVDataAnalystForm::SaveRawPacketClick() {
@@ -92,7 +89,9 @@ void TZVDataAnalystForm::SaveRawPacketClick() {
   if (packet == nullptr) return;
   SaveChoice choice = AskSavePath(this, "SaveRawDialog", "Save raw packet", "All Files(*.*) (*)", QString());
   if (choice.path.isEmpty()) return;
-  zv::platform::WriteFileAtomically(choice.path.toStdString(), packet->Frame, packet->Header.CapturedLength);
+  if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), packet->Frame, packet->Header.CapturedLength)) {
+    ShowWriteFailure("Can not create output file!", choice.path.toStdString());
+  }
 }
 
 void TZVDataAnalystForm::SavePacketTextClick() {
@@ -102,7 +101,9 @@ void TZVDataAnalystForm::SavePacketTextClick() {
       AskSavePath(this, "SaveTextDialog", "Save", "Text File(*.txt) (*.txt);;All Files(*.*) (*)", QString());
   if (choice.path.isEmpty()) return;
   std::string dump = FormatHexDump(packet->Frame, packet->Header.CapturedLength, false);
-  zv::platform::WriteFileAtomically(choice.path.toStdString(), dump.data(), dump.size());
+  if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), dump.data(), dump.size())) {
+    ShowWriteFailure("Can not create output file!", choice.path.toStdString());
+  }
 }
 
 void TZVDataAnalystForm::CopyToClipboardClick() {

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "analysis/data_string_grid.h"
+#include "analysis/file_failure_text.h"
 #include "analysis/html_exp_opt_form.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_list.h"
@@ -97,6 +98,7 @@ void TZVDataAnalystForm::ExportHtmlReport(const QString& path) {
   report.packetDetails = choices.packetDetails;
   for (int column = 1; column <= 5; ++column) report.listColumnWidths[column - 1] = DataStringGrid->columnWidth(column);
   report.homePage = kHomePage;
-  WriteHtmlReport(path.toStdString(), report, model_->Packets());
+  int status = WriteHtmlReport(path.toStdString(), report, model_->Packets());
   QApplication::restoreOverrideCursor();
+  if (status != PS_SUCCESS) ShowWriteFailure("Fail to export packets!", path.toStdString());
 }

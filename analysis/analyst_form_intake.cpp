@@ -4,9 +4,11 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
+#include "analysis/file_failure_text.h"
 #include "analysis/memory_limit_bar.h"
 #include "analysis/memory_limit_query.h"
 #include "analysis/packet_list_model.h"
@@ -192,7 +194,8 @@ void TZVDataAnalystForm::OpenDataFile(const std::string& path) {
   std::unique_ptr<CaptureFileReader> reader;
   int status = OpenCaptureFile(path, &reader);
   if (status == PS_CANNOT_OPEN_DATA_FILE) {
-    ShowMessage(MessageKind::Error, "ERRRO", "Can not open data file!");
+    const int reason = errno;  // of the failed open
+    ShowMessage(MessageKind::Error, "ERRRO", WithFileFailureReason("Can not open data file!", path, reason));
     return;
   }
   if (status != PS_SUCCESS) {

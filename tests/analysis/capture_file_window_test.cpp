@@ -115,9 +115,9 @@ TEST_F(CaptureFileWindowTest, FilesThatCannotBeOpenedOrReadAreRefusedWithAMessag
   WriteBytes(ScratchPath("adapters.zvd"), shortTable);
   WriteText(ScratchPath("text.zvd"), "this is no capture file at all");
 
-  struct Case { std::string path; const char* text; };
+  struct Case { std::string path; std::string text; };
   const Case cases[] = {
-      {ScratchPath("missing.zvd"), "Can not open data file!"},
+      {ScratchPath("missing.zvd"), "Can not open data file!\n\n" + ScratchPath("missing.zvd") + ": No such file or directory"},
       {ScratchPath("version2.zvd"), "Fail to open data file!"},
       {ScratchPath("adapters.zvd"), "Fail to open data file!"},
       {ScratchPath("text.zvd"), "Fail to open data file!"},
@@ -249,13 +249,27 @@ TEST_F(CaptureFileWindowTest, SavingAnEmptyWindowCreatesNothingAndSaysNothing) {
   EXPECT_TRUE(messages.Messages().empty());
 }
 
-TEST_F(CaptureFileWindowTest, ASaveThatCannotCreateItsFileSaysSo) {
+// A save or an export that cannot write its file says so, naming the file and the reason.
+TEST_F(CaptureFileWindowTest, AWriteThatFailsSaysWhichFileAndWhy) {
   MessageRecorder messages;
   TZVDataAnalystForm* window = OpenWindow();
   Deliver(window, {ProbeFrame(kPlainType, 60)});
+  auto lastErrorReads = [&](const std::string& message, const std::string& fileAndReason) {
+    if (messages.Messages().empty()) return testing::AssertionFailure() << "no message";
+    const std::string& text = messages.Messages().back().text;
+    if (messages.Messages().back().caption == "ERROR" && text.rfind(message + "\n\n", 0) == 0 &&
+        text.ends_with(fileAndReason)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << text;
+  };
   AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(ScratchPath("no-such-directory/x.zvd")));
   window->SaveBtnClick();
-  EXPECT_TRUE(messages.Contains("ERROR", "Can not create output file!"));
+  EXPECT_TRUE(lastErrorReads("Can not create output file!", "no-such-directory/x.zvd: No such file or directory"));
+
+  AnswerNextFileDialog("ExportDialog", QString::fromStdString(ScratchPath("no-such-directory/x.csv")), 1);
+  QTest::mouseClick(Find<QToolButton>(window, "ExportBtn"), Qt::LeftButton);
+  EXPECT_TRUE(lastErrorReads("Fail to export packets!", "no-such-directory/x.csv: No such file or directory"));
 }
 
 TEST_F(CaptureFileWindowTest, ExportWritesCsvOrTextAsTheChosenFilterSays) {
