@@ -237,9 +237,9 @@ void TZVDataAnalystForm::CreatePopupMenus() {
     exportItem->setEnabled(!model_->Packets().empty());
     Search1->setEnabled(!model_->Packets().empty());
     SearchNext1->setEnabled(CanSearchNext());
-    std::optional<StreamId> stream = SelectedStream();
-    FollowTcpStream1->setEnabled(stream && stream->kind == TransportKind::Tcp);
-    FollowUdpStream1->setEnabled(stream && stream->kind == TransportKind::Udp);
+    std::optional<TransportKind> transport = SelectedTransport();
+    FollowTcpStream1->setEnabled(transport == TransportKind::Tcp);
+    FollowUdpStream1->setEnabled(transport == TransportKind::Udp);
   });
   connect(DataStringGrid, &TDataStringGrid::searchNextKeyPressed, this, &TZVDataAnalystForm::SearchNext1Click);
   connect(DataStringGrid, &QWidget::customContextMenuRequested, this,

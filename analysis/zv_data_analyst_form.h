@@ -163,8 +163,9 @@ class TZVDataAnalystForm : public QWidget {
   void SearchPackets(qsizetype start);
   bool PacketMatches(qsizetype index, const std::vector<BYTE>& pattern);
   void SelectFoundRow(int row);
-  // The TCP or UDP stream of the selected packet, numbered over the listed packets.
-  std::optional<StreamId> SelectedStream() const;
+  // Whether the selected packet is TCP or UDP (asked whenever the popup menu opens, so it
+  // reads that packet only; the stream number is counted when the item is chosen).
+  std::optional<TransportKind> SelectedTransport() const;
   void FollowStreamOf(TransportKind kind);
 
   // Packet page controls.

@@ -6,13 +6,16 @@
 #include "analysis/zv_data_analyst_form.h"
 #include "engine/streams/stream_follow.h"
 
-std::optional<StreamId> TZVDataAnalystForm::SelectedStream() const {
-  if (selectedPacket_ < 0) return std::nullopt;
-  return StreamOfPacket(model_->Packets(), static_cast<size_t>(selectedPacket_));
+std::optional<TransportKind> TZVDataAnalystForm::SelectedTransport() const {
+  const ZV_CATPURE_DATA_PACKET* packet = model_->PacketAt(selectedPacket_);
+  TransportSegment segment;
+  if (packet == nullptr || !ReadTransportSegment(packet, &segment)) return std::nullopt;
+  return segment.kind;
 }
 
 void TZVDataAnalystForm::FollowStreamOf(TransportKind kind) {
-  std::optional<StreamId> stream = SelectedStream();
+  if (selectedPacket_ < 0) return;
+  std::optional<StreamId> stream = StreamOfPacket(model_->Packets(), static_cast<size_t>(selectedPacket_));
   if (!stream || stream->kind != kind) return;
   auto* form = new TFollowStreamForm(FollowStream(model_->Packets(), *stream), this);
   form->show();

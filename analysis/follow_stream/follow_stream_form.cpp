@@ -143,7 +143,7 @@ void TFollowStreamForm::SaveAsClick() {
   if (choice.path.isEmpty()) return;
   std::string text = JoinedText(pieces_);
   if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), text.data(), text.size())) {
-    ShowMessage(MessageKind::Error, "ERROR",
-                "Cannot write " + choice.path.toStdString() + ": " + std::strerror(zv::platform::LastWriteError()));
+    QString reason = QString::fromLocal8Bit(std::strerror(zv::platform::LastWriteError()));
+    ShowMessage(MessageKind::Error, "ERROR", QString("Cannot write %1: %2").arg(choice.path, reason).toStdString());
   }
 }

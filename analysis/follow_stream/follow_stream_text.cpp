@@ -24,7 +24,10 @@ std::string ChunkText(const FollowChunk& chunk, FollowFormat format, uint64_t of
   switch (format) {
     case FollowFormat::Ascii: text = PrintableText(data, length); break;
     case FollowFormat::Hex: AppendHexLines(text, data, length, offset, chunk.node == 0 ? "" : "    "); break;
-    case FollowFormat::Raw: text = HexDigits(data, length) + "\n"; break;
+    case FollowFormat::Raw:
+      text = HexDigits(data, length);
+      text += '\n';
+      break;
   }
   return text;
 }
@@ -40,7 +43,9 @@ std::vector<StreamViewPiece> StreamViewPieces(const FollowedStream& stream, Foll
     piece.node = chunk.node;
     if (chunk.missing != 0) {
       piece.gap = true;
-      piece.text = (atLineStart ? "" : "\n") + MissingBytesText(chunk.missing) + "\n";
+      piece.text = atLineStart ? "" : "\n";
+      piece.text += MissingBytesText(chunk.missing);
+      piece.text += '\n';
       offsets[chunk.node] += chunk.missing;
     } else {
       piece.text = ChunkText(chunk, format, offsets[chunk.node]);

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -11,6 +13,12 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLineBytes = 16;
 
 char Printable(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.'; }
+
+// Appends the parts in order. (Chains of std::string operator+ make g++ 12 at -O3 warn
+// falsely about overlapping copies.)
+void Append(std::string& text, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) text.append(part);
+}
 
 const char* KindName(TransportKind kind) { return kind == TransportKind::Tcp ? "tcp" : "udp"; }
 
@@ -25,30 +33,28 @@ const char* FormatName(FollowFormat format) {
 
 void AppendHeader(std::string& text, const FollowedStream& stream, FollowFormat format) {
   const char* kind = KindName(stream.id.kind);
-  text += "\n";
-  text += kRule;
-  text += std::string("Follow: ") + kind + "," + FormatName(format) + "\n";
-  text += std::string("Filter: ") + kind + ".stream eq " + std::to_string(stream.id.number) + "\n";
+  Append(text, {"\n", kRule, "Follow: ", kind, ",", FormatName(format), "\n"});
+  Append(text, {"Filter: ", kind, ".stream eq ", std::to_string(stream.id.number), "\n"});
   if (!stream.found) return;
   for (int node = 0; node < 2; ++node) {
-    text += "Node " + std::to_string(node) + ": " + EndpointText(stream.nodes[node]) + "\n";
+    Append(text, {"Node ", std::to_string(node), ": ", EndpointText(stream.nodes[node]), "\n"});
   }
 }
 
 void AppendChunk(std::string& text, const FollowChunk& chunk, FollowFormat format, uint64_t& offset) {
   const char* indent = chunk.node == 0 ? "" : "\t";
   if (chunk.missing != 0) {
-    text += indent + MissingBytesText(chunk.missing) + "\n";
+    Append(text, {indent, MissingBytesText(chunk.missing), "\n"});
     offset += chunk.missing;
     return;
   }
   switch (format) {
     case FollowFormat::Ascii:
-      text += indent + std::to_string(chunk.bytes.size()) + "\n";
-      text += PrintableText(chunk.bytes.data(), chunk.bytes.size()) + "\n";
+      Append(text, {indent, std::to_string(chunk.bytes.size()), "\n"});
+      Append(text, {PrintableText(chunk.bytes.data(), chunk.bytes.size()), "\n"});
       break;
     case FollowFormat::Hex: AppendHexLines(text, chunk.bytes.data(), chunk.bytes.size(), offset, indent); break;
-    case FollowFormat::Raw: text += indent + HexDigits(chunk.bytes.data(), chunk.bytes.size()) + "\n"; break;
+    case FollowFormat::Raw: Append(text, {indent, HexDigits(chunk.bytes.data(), chunk.bytes.size()), "\n"}); break;
   }
   offset += chunk.bytes.size();
 }
@@ -58,11 +64,18 @@ void AppendChunk(std::string& text, const FollowChunk& chunk, FollowFormat forma
 std::string EndpointText(const TransportEndpoint& endpoint) {
   char address[INET6_ADDRSTRLEN] = "";
   inet_ntop(endpoint.addressLength == 16 ? AF_INET6 : AF_INET, endpoint.address, address, sizeof address);
-  std::string host = endpoint.addressLength == 16 ? "[" + std::string(address) + "]" : std::string(address);
-  return host + ":" + std::to_string(endpoint.port);
+  std::string text;
+  if (endpoint.addressLength == 16) Append(text, {"[", address, "]"});
+  else text = address;
+  Append(text, {":", std::to_string(endpoint.port)});
+  return text;
 }
 
-std::string MissingBytesText(uint64_t count) { return "[" + std::to_string(count) + " bytes missing]"; }
+std::string MissingBytesText(uint64_t count) {
+  std::string text;
+  Append(text, {"[", std::to_string(count), " bytes missing]"});
+  return text;
+}
 
 std::string PrintableText(const uint8_t* data, size_t length) {
   std::string text(length, '.');
@@ -90,9 +103,10 @@ void AppendHexLines(std::string& text, const uint8_t* data, size_t length, uint6
         hex += "   ";
       }
     }
-    std::string shown = indent + (position + hex + " " + printable);
+    std::string shown;
+    Append(shown, {indent, position, hex, " ", printable});
     shown.erase(shown.find_last_not_of(' ') + 1);
-    text += shown + "\n";
+    Append(text, {shown, "\n"});
   }
 }
 
