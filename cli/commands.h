@@ -22,3 +22,4 @@ int RunProfileCommand(const Arguments& arguments);
 int RunConnectionsCommand(const Arguments& arguments);
 int RunFollowCommand(const Arguments& arguments);
 int RunFollowStreamCommand(const Arguments& arguments);
+int RunFieldsCommand(const Arguments& arguments);

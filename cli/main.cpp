@@ -25,6 +25,7 @@ constexpr OptionSpec kProfileOptions[] = {{"--factory", true}, {nullptr, false}}
 constexpr OptionSpec kFollowOptions[] = {{"-c", true}, {nullptr, false}};
 constexpr OptionSpec kFollowStreamOptions[] = {
     {"--udp", false}, {"--hex", false}, {"--raw", false}, {"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kFieldsOptions[] = {{"--list", false}, {nullptr, false}};
 
 constexpr Command kCommands[] = {
     {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree",
@@ -69,6 +70,10 @@ constexpr Command kCommands[] = {
      "                            retransmissions given once, gaps as \"[N bytes missing]\";\n"
      "                            --hex: hex dump, --raw: hex digits per chunk",
      kFollowStreamOptions, true},
+    {"fields", RunFieldsCommand,
+     "fields --list             the field keys filters and field exports name: key, protocol,\n"
+     "                            type, description",
+     kFieldsOptions, false},
     {"convert", RunConvertCommand,
      "convert IN OUT            copy the packets of IN into OUT, in the format OUT's extension\n"
      "                            names: .pcapng, .pcap or .cap, .zvd (capture data file)",

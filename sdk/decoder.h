@@ -9,6 +9,7 @@
 //   query.h         Query, QueryEntry, ForwardQuery, ChildList
 //   summary.h       SummaryTexts and AnswerSummary (code 1)
 //   field_tree.h    FieldTree, Bytes/Bits and AnswerFieldTree (code 2)
+//   field_key.h     SetKey, SetTextKey and AnswerFieldKeys (code 137): field keys on nodes
 //   filter_table.h  FilterTable and MatchFilterTable (codes 3 and 132 to 136)
 //   decoder_text.h  FormatText, BitString, HardwareAddressText
 //   ethertype_dispatch.h  EthertypeDispatch: the protocols Ethernet types hand frames to
@@ -18,6 +19,7 @@
 #include "sdk/decoder_host.h"
 #include "sdk/decoder_text.h"
 #include "sdk/ethertype_dispatch.h"
+#include "sdk/field_key.h"
 #include "sdk/field_tree.h"
 #include "sdk/filter_table.h"
 #include "sdk/frame_view.h"

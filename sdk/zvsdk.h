@@ -51,6 +51,7 @@ enum : DWORD {
   PA_QUERY_GET_FILTER_TABLE = 134,
   PA_QUERY_SET_FILTER_ENABLE = 135,
   PA_QUERY_GET_FILTER_ENABLE = 136,
+  PA_QUERY_FIELD_KEYS = 137,       // protocol level: the protocol's field keys
   PA_QUERY_ETHERTYPE_NAME = 209,   // Ethernet
   PA_QUERY_BIND_PORT = 209,        // TCP, UDP
   PA_QUERY_ETHERTYPE_TABLE = 210,  // Ethernet
@@ -211,8 +212,44 @@ struct ZV_PACKET_FIELD_NODE {
   ZV_PACKET_FIELD_NODE* FirstChild;
   const char* Reference;
   PROTOCOL_HANDLE Protocol;
-  BYTE Reserved[24];
+  BYTE Reserved[24];  // a ZV_FIELD_NODE_KEY, all zero when the node has no key
 };
+
+// ---------------------------------------------------------------------------------------
+// Field keys: a stable lower-case dotted name ("ip.src") and a typed value on a field
+// node, so filters and field exports can find fields without reading their texts.
+
+// What a key's value is and where it is kept.
+enum : DWORD {
+  ZV_FIELD_PROTOCOL = 0,  // no value: the node only marks the protocol ("ip")
+  ZV_FIELD_UNSIGNED = 1,  // Number
+  ZV_FIELD_IPV4 = 2,      // Number, the address in host order
+  ZV_FIELD_HARDWARE = 3,  // the node's frame bytes (6 for Ethernet)
+  ZV_FIELD_IPV6 = 4,      // the node's frame bytes (16)
+  ZV_FIELD_BYTES = 5,     // the node's frame bytes
+  ZV_FIELD_TEXT = 6,      // FieldText[TextOffset, TextOffset + TextLength)
+  ZV_FIELD_TIME = 7,      // Number, 100 ns units since 1601-01-01 UTC (the host's frame.time)
+};
+
+// A key, defined once as a static record of the library that sets it. A key that also
+// answers to an either-side key (ip.src and ip.dst to ip.addr) points at that key's record.
+struct ZV_FIELD_KEY {
+  const char* Key;          // "ip.src"
+  DWORD Type;               // ZV_FIELD_*
+  const char* Description;  // "Source Address"
+  const ZV_FIELD_KEY* Either;
+};
+
+// The layout of ZV_PACKET_FIELD_NODE::Reserved when the node carries a key. The answer to
+// PA_QUERY_FIELD_KEYS (protocol level) is a pointer to the protocol's first key pointer;
+// the list ends with an empty pointer.
+struct ZV_FIELD_NODE_KEY {
+  const ZV_FIELD_KEY* Key;
+  uint64_t Number;
+  DWORD TextOffset;
+  DWORD TextLength;
+};
+static_assert(sizeof(ZV_FIELD_NODE_KEY) == sizeof(ZV_PACKET_FIELD_NODE::Reserved));
 
 // One row of the Ethernet decoder's type table (the answer to PA_QUERY_ETHERTYPE_TABLE
 // points at the first row); the last row's Name is the empty text.

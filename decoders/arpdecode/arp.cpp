@@ -151,6 +151,28 @@ void Summarize(const Protocol& self, const ArpContext& arp, SummaryTexts& texts)
 void SummarizeArp(const ArpContext& arp, SummaryTexts& texts) { Summarize(gArp, arp, texts); }
 void SummarizeRarp(const ArpContext& arp, SummaryTexts& texts) { Summarize(gRarp, arp, texts); }
 
+constexpr FieldKey kArp{"arp", ZV_FIELD_PROTOCOL, "Address Resolution Protocol", nullptr};
+constexpr FieldKey kRarp{"rarp", ZV_FIELD_PROTOCOL, "Reverse Address Resolution Protocol", nullptr};
+constexpr FieldKey kHardwareType{"arp.hw.type", ZV_FIELD_UNSIGNED, "Hardware Type", nullptr};
+constexpr FieldKey kProtocolType{"arp.proto.type", ZV_FIELD_UNSIGNED, "Protocol Type", nullptr};
+constexpr FieldKey kHardwareSize{"arp.hw.size", ZV_FIELD_UNSIGNED, "Hardware Address Length", nullptr};
+constexpr FieldKey kProtocolSize{"arp.proto.size", ZV_FIELD_UNSIGNED, "Protocol Address Length", nullptr};
+constexpr FieldKey kOpcode{"arp.opcode", ZV_FIELD_UNSIGNED, "Operation", nullptr};
+constexpr FieldKey kSenderMac{"arp.src.hw_mac", ZV_FIELD_HARDWARE, "Sender Hardware Address (6 bytes)", nullptr};
+constexpr FieldKey kSenderIp{"arp.src.proto_ipv4", ZV_FIELD_IPV4, "Sender Protocol Address (IPv4)", nullptr};
+constexpr FieldKey kTargetMac{"arp.dst.hw_mac", ZV_FIELD_HARDWARE, "Target Hardware Address (6 bytes)", nullptr};
+constexpr FieldKey kTargetIp{"arp.dst.proto_ipv4", ZV_FIELD_IPV4, "Target Protocol Address (IPv4)", nullptr};
+constexpr const FieldKey* kArpKeys[] = {&kArp,        &kHardwareType, &kProtocolType, &kHardwareSize,
+                                        &kProtocolSize, &kOpcode,     &kSenderMac,    &kSenderIp,
+                                        &kTargetMac,  &kTargetIp,     nullptr};
+constexpr const FieldKey* kRarpKeys[] = {&kRarp, nullptr};
+
+// The key of an address field: hardware addresses of 6 bytes and IPv4 addresses only.
+void SetAddressKey(FieldNode* node, const FrameView& message, DWORD offset, DWORD length, const FieldKey& key) {
+  if (key.Type == ZV_FIELD_HARDWARE && length == 6) SetKey(node, key);
+  if (key.Type == ZV_FIELD_IPV4 && length == 4 && message.U16(2) == 0x0800) SetKey(node, key, message.U32(offset));
+}
+
 void DescribeAddresses(const FrameView& message, FieldTree& tree, FieldNode* top) {
   ArpLayout layout(message);
   ArpAddresses addresses(message);
@@ -159,16 +181,23 @@ void DescribeAddresses(const FrameView& message, FieldTree& tree, FieldNode* top
     DWORD offset;
     DWORD length;
     const FixedText<800>& text;
+    const FieldKey& key;
   };
   const AddressField fields[] = {
-      {"Sender Hardware Address", layout.SenderHardware(), layout.hardwareLength, addresses.senderHardware},
-      {"Sender Protocol Address", layout.SenderProtocol(), layout.protocolLength, addresses.senderProtocol},
-      {"Target Hardware Address", layout.TargetHardware(), layout.hardwareLength, addresses.targetHardware},
-      {"Target Protocol Address", layout.TargetProtocol(), layout.protocolLength, addresses.targetProtocol},
+      {"Sender Hardware Address", layout.SenderHardware(), layout.hardwareLength, addresses.senderHardware,
+       kSenderMac},
+      {"Sender Protocol Address", layout.SenderProtocol(), layout.protocolLength, addresses.senderProtocol,
+       kSenderIp},
+      {"Target Hardware Address", layout.TargetHardware(), layout.hardwareLength, addresses.targetHardware,
+       kTargetMac},
+      {"Target Protocol Address", layout.TargetProtocol(), layout.protocolLength, addresses.targetProtocol,
+       kTargetIp},
   };
   for (const AddressField& field : fields) {
     if (!message.Has(field.offset + field.length)) break;
-    tree.Add(top, Bytes(field.offset, field.length), field.name, "%s = %s", field.name, field.text.c_str());
+    FieldNode* node =
+        tree.Add(top, Bytes(field.offset, field.length), field.name, "%s = %s", field.name, field.text.c_str());
+    SetAddressKey(node, message, field.offset, field.length, field.key);
   }
   if (!message.Has(layout.Length())) {
     tree.Malformed(top, Bytes(0, message.Length()), "the addresses end at byte %u, the message has %u",
@@ -176,23 +205,30 @@ void DescribeAddresses(const FrameView& message, FieldTree& tree, FieldNode* top
   }
 }
 
-void Describe(const Protocol& self, const ArpContext& arp, FieldTree& tree) {
+void Describe(const Protocol& self, const FieldKey& protocolKey, const ArpContext& arp, FieldTree& tree) {
   const FrameView& message = arp.message;
   FieldNode* top = tree.Top(tree.Header(), "%s: %s", self.fieldProtocol, MessageText(message).c_str());
+  SetKey(top, protocolKey);
   WORD hardwareType = message.U16(0);
   WORD protocolType = message.U16(2);
   WORD operation = message.U16(6);
-  tree.Add(top, Bytes(0, 2), "Hardware Type", "Hardware Type = %u(%s)", hardwareType, HardwareTypeName(hardwareType));
-  tree.Add(top, Bytes(2, 2), "Protocol Type", "Protocol Type = 0x%04X(%s)", protocolType,
-           EthertypeName(protocolType));
-  tree.Add(top, Bytes(4, 1), "Hardware Address Length", "Hardware Address Length = %u", message.U8(4));
-  tree.Add(top, Bytes(5, 1), "Protocol Address Length", "Protocol Address Length = %u", message.U8(5));
-  tree.Add(top, Bytes(6, 2), "Operation", "Operation = %u(%s)", operation, OperationName(operation));
+  SetKey(tree.Add(top, Bytes(0, 2), "Hardware Type", "Hardware Type = %u(%s)", hardwareType,
+                  HardwareTypeName(hardwareType)),
+         kHardwareType, hardwareType);
+  SetKey(tree.Add(top, Bytes(2, 2), "Protocol Type", "Protocol Type = 0x%04X(%s)", protocolType,
+                  EthertypeName(protocolType)),
+         kProtocolType, protocolType);
+  SetKey(tree.Add(top, Bytes(4, 1), "Hardware Address Length", "Hardware Address Length = %u", message.U8(4)),
+         kHardwareSize, message.U8(4));
+  SetKey(tree.Add(top, Bytes(5, 1), "Protocol Address Length", "Protocol Address Length = %u", message.U8(5)),
+         kProtocolSize, message.U8(5));
+  SetKey(tree.Add(top, Bytes(6, 2), "Operation", "Operation = %u(%s)", operation, OperationName(operation)), kOpcode,
+         operation);
   DescribeAddresses(message, tree, top);
 }
 
-void DescribeArp(const ArpContext& arp, FieldTree& tree) { Describe(gArp, arp, tree); }
-void DescribeRarp(const ArpContext& arp, FieldTree& tree) { Describe(gRarp, arp, tree); }
+void DescribeArp(const ArpContext& arp, FieldTree& tree) { Describe(gArp, kArp, arp, tree); }
+void DescribeRarp(const ArpContext& arp, FieldTree& tree) { Describe(gRarp, kRarp, arp, tree); }
 
 int BindArp() {
   BindEthertypeNames();
@@ -205,6 +241,7 @@ int AnswerArp(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gArp, SummarizeArp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gArp, DescribeArp);
     case PA_QUERY_CHILD_PROTOCOLS: return gArp.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kArpKeys);
     default: return ForwardQuery(query);
   }
 }
@@ -214,6 +251,7 @@ int AnswerRarp(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gRarp, SummarizeRarp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gRarp, DescribeRarp);
     case PA_QUERY_CHILD_PROTOCOLS: return gRarp.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kRarpKeys);
     default: return ForwardQuery(query);
   }
 }

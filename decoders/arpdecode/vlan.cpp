@@ -71,6 +71,14 @@ void SummarizeVlan(const VlanContext& vlan, SummaryTexts& texts) {
   texts.Protocol("VLAN");
 }
 
+constexpr FieldKey kVlan{"vlan", ZV_FIELD_PROTOCOL, "IEEE 802.1Q VLAN Tag", nullptr};
+constexpr FieldKey kVlanPriority{"vlan.priority", ZV_FIELD_UNSIGNED, "Priority", nullptr};
+constexpr FieldKey kVlanDei{"vlan.dei", ZV_FIELD_UNSIGNED, "Drop Eligible Indicator", nullptr};
+constexpr FieldKey kVlanId{"vlan.id", ZV_FIELD_UNSIGNED, "VLAN Identifier", nullptr};
+constexpr FieldKey kVlanType{"vlan.etype", ZV_FIELD_UNSIGNED, "Type", nullptr};
+constexpr FieldKey kVlanLength{"vlan.len", ZV_FIELD_UNSIGNED, "Length", nullptr};
+constexpr const FieldKey* kVlanKeys[] = {&kVlan, &kVlanPriority, &kVlanDei, &kVlanId, &kVlanType, &kVlanLength, nullptr};
+
 void DescribeVlan(const VlanContext& vlan, FieldTree& tree) {
   WORD type = vlan.typeLength;
   FieldNode* top =
@@ -78,16 +86,20 @@ void DescribeVlan(const VlanContext& vlan, FieldTree& tree) {
           ? tree.Top(tree.Header(), "VLAN: ID = %u, Priority = %u, Length = %u", Identifier(vlan), Priority(vlan), type)
           : tree.Top(tree.Header(), "VLAN: ID = %u, Priority = %u, Type = 0x%04X(%s)", Identifier(vlan),
                      Priority(vlan), type, InnerTypeName(type));
+  SetKey(top, kVlan);
   BYTE high = static_cast<BYTE>(vlan.tagControl >> 8);
-  tree.Add(top, Bits(0, 5, 3), "Priority", "Priority = %s : %u(%s)", BitString(high, 5, 7, 8).c_str(),
-           Priority(vlan), kPriorityNames[Priority(vlan)]);
-  tree.Add(top, Bits(0, 4, 1), "DEI", "DEI = %s : %s", BitString(high, 4, 4, 8).c_str(),
-           (high & 0x10) != 0 ? "Drop Eligible" : "Not Drop Eligible");
-  tree.Add(top, Bits(0, 0, 12), "ID", "ID = %u(0x%03X)", Identifier(vlan), Identifier(vlan));
+  SetKey(tree.Add(top, Bits(0, 5, 3), "Priority", "Priority = %s : %u(%s)", BitString(high, 5, 7, 8).c_str(),
+                  Priority(vlan), kPriorityNames[Priority(vlan)]),
+         kVlanPriority, Priority(vlan));
+  SetKey(tree.Add(top, Bits(0, 4, 1), "DEI", "DEI = %s : %s", BitString(high, 4, 4, 8).c_str(),
+                  (high & 0x10) != 0 ? "Drop Eligible" : "Not Drop Eligible"),
+         kVlanDei, (high >> 4) & 1);
+  SetKey(tree.Add(top, Bits(0, 0, 12), "ID", "ID = %u(0x%03X)", Identifier(vlan), Identifier(vlan)), kVlanId,
+         Identifier(vlan));
   if (IsLength(vlan)) {
-    tree.Add(top, Bytes(2, 2), "Length", "Length = %u(0x%04X)", type, type);
+    SetKey(tree.Add(top, Bytes(2, 2), "Length", "Length = %u(0x%04X)", type, type), kVlanLength, type);
   } else {
-    tree.Add(top, Bytes(2, 2), "Type", "Type = 0x%04X(%s)", type, InnerTypeName(type));
+    SetKey(tree.Add(top, Bytes(2, 2), "Type", "Type = 0x%04X(%s)", type, InnerTypeName(type)), kVlanType, type);
   }
   if (tree.PayloadUndecoded()) {
     DWORD payload = vlan.layer.PayloadLength();
@@ -100,6 +112,7 @@ int AnswerVlan(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gVlan, SummarizeVlan);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gVlan, DescribeVlan);
     case PA_QUERY_CHILD_PROTOCOLS: return gVlan.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kVlanKeys);
     default: return ForwardQuery(query);
   }
 }

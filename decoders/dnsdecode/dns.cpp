@@ -121,20 +121,56 @@ DomainName DnsNameText(const FrameView& bytes, DWORD offset) {
 // The header's fields. The bit pictures show a flags byte with its most significant bit
 // first; every flag node covers its whole flags byte.
 
+constexpr FieldKey kDnsKey{"dns", ZV_FIELD_PROTOCOL, "Domain Name System", nullptr};
+constexpr FieldKey kIdKey{"dns.id", ZV_FIELD_UNSIGNED, "Transaction ID", nullptr};
+constexpr FieldKey kResponse{"dns.flags.response", ZV_FIELD_UNSIGNED, "Response (1) or query (0)", nullptr};
+constexpr FieldKey kOpcode{"dns.flags.opcode", ZV_FIELD_UNSIGNED, "Operation code", nullptr};
+constexpr FieldKey kAuthoritative{"dns.flags.authoritative", ZV_FIELD_UNSIGNED, "Authoritative answer (0 or 1)",
+                                  nullptr};
+constexpr FieldKey kTruncated{"dns.flags.truncated", ZV_FIELD_UNSIGNED, "Truncated (0 or 1)", nullptr};
+constexpr FieldKey kRecursionDesired{"dns.flags.recdesired", ZV_FIELD_UNSIGNED, "Recursion desired (0 or 1)",
+                                     nullptr};
+constexpr FieldKey kRecursionAvailable{"dns.flags.recavail", ZV_FIELD_UNSIGNED,
+                                       "Recursion available (0 or 1; responses)", nullptr};
+constexpr FieldKey kResponseCode{"dns.flags.rcode", ZV_FIELD_UNSIGNED, "Response code (responses)", nullptr};
+constexpr FieldKey kQuestions{"dns.count.queries", ZV_FIELD_UNSIGNED, "Question count", nullptr};
+constexpr FieldKey kAnswers{"dns.count.answers", ZV_FIELD_UNSIGNED, "Answer count", nullptr};
+constexpr FieldKey kAuthorities{"dns.count.auth_rr", ZV_FIELD_UNSIGNED, "Authority count", nullptr};
+constexpr FieldKey kAdditionals{"dns.count.add_rr", ZV_FIELD_UNSIGNED, "Additional record count", nullptr};
+constexpr FieldKey kQueryName{"dns.qry.name", ZV_FIELD_TEXT, "Question name", nullptr};
+constexpr FieldKey kQueryType{"dns.qry.type", ZV_FIELD_UNSIGNED, "Question type", nullptr};
+constexpr FieldKey kQueryClass{"dns.qry.class", ZV_FIELD_UNSIGNED, "Question class", nullptr};
+constexpr FieldKey kRecordName{"dns.resp.name", ZV_FIELD_TEXT, "Resource record name", nullptr};
+constexpr FieldKey kRecordType{"dns.resp.type", ZV_FIELD_UNSIGNED, "Resource record type", nullptr};
+constexpr FieldKey kRecordClass{"dns.resp.class", ZV_FIELD_UNSIGNED, "Resource record class", nullptr};
+constexpr FieldKey kRecordTtl{"dns.resp.ttl", ZV_FIELD_UNSIGNED, "Resource record time to live", nullptr};
+constexpr FieldKey kRecordData{"dns.resp.data", ZV_FIELD_TEXT, "Resource record data as shown", nullptr};
+constexpr const FieldKey* kDnsKeys[] = {
+    &kDnsKey,       &kIdKey,         &kResponse,    &kOpcode,     &kAuthoritative, &kTruncated,   &kRecursionDesired,
+    &kRecursionAvailable, &kResponseCode, &kQuestions, &kAnswers, &kAuthorities, &kAdditionals, &kQueryName,
+    &kQueryType,    &kQueryClass,   &kRecordName,  &kRecordType, &kRecordClass,   &kRecordTtl,   &kRecordData,
+    nullptr};
+
 char Digit(BYTE flags, int bit) { return (flags >> bit) & 1 ? '1' : '0'; }
 bool IsSet(BYTE flags, int bit) { return ((flags >> bit) & 1) != 0; }
 
 void DescribeFirstFlags(BYTE flags, FieldNode* top, FieldTree& tree) {
   const FieldExtent byte = Bytes(kFirstFlags, 1);
   FieldNode* node = tree.Add(top, byte, "Flags", "Flags = %u", flags);
-  tree.Add(node, byte, "QR", "%c... .... = %s", Digit(flags, 7), IsSet(flags, 7) ? "Response" : "Query");
-  tree.Add(node, byte, "OP Code", ".%c%c%c %c... = %s", Digit(flags, 6), Digit(flags, 5), Digit(flags, 4),
-           Digit(flags, 3), DnsOpcodeName((flags >> 3) & 0x0F));
-  tree.Add(node, byte, "Authoritative Answer", ".....%c.. = %s", Digit(flags, 2), IsSet(flags, 2) ? "Yes" : "No");
-  tree.Add(node, byte, "Truncated", "......%c. = %s", Digit(flags, 1),
-           IsSet(flags, 1) ? "Truncated" : "Not truncated");
-  tree.Add(node, byte, "Recursion desired", ".......%c = %s", Digit(flags, 0),
-           IsSet(flags, 0) ? "Recursion desired" : "Recursion not desired");
+  SetKey(tree.Add(node, byte, "QR", "%c... .... = %s", Digit(flags, 7), IsSet(flags, 7) ? "Response" : "Query"),
+         kResponse, IsSet(flags, 7));
+  SetKey(tree.Add(node, byte, "OP Code", ".%c%c%c %c... = %s", Digit(flags, 6), Digit(flags, 5), Digit(flags, 4),
+                  Digit(flags, 3), DnsOpcodeName((flags >> 3) & 0x0F)),
+         kOpcode, (flags >> 3) & 0x0F);
+  SetKey(tree.Add(node, byte, "Authoritative Answer", ".....%c.. = %s", Digit(flags, 2),
+                  IsSet(flags, 2) ? "Yes" : "No"),
+         kAuthoritative, IsSet(flags, 2));
+  SetKey(tree.Add(node, byte, "Truncated", "......%c. = %s", Digit(flags, 1),
+                  IsSet(flags, 1) ? "Truncated" : "Not truncated"),
+         kTruncated, IsSet(flags, 1));
+  SetKey(tree.Add(node, byte, "Recursion desired", ".......%c = %s", Digit(flags, 0),
+                  IsSet(flags, 0) ? "Recursion desired" : "Recursion not desired"),
+         kRecursionDesired, IsSet(flags, 0));
 }
 
 // Z shows bits 6-3 and the response code picture bits 2-0, while the response code's
@@ -142,29 +178,36 @@ void DescribeFirstFlags(BYTE flags, FieldNode* top, FieldTree& tree) {
 void DescribeResponseFlags(BYTE flags, FieldNode* top, FieldTree& tree) {
   const FieldExtent byte = Bytes(kSecondFlags, 1);
   FieldNode* node = tree.Add(top, byte, "Flag", "Flag = %u", flags);
-  tree.Add(node, byte, "Recursion Available", "%c... .... = %s", Digit(flags, 7),
-           IsSet(flags, 7) ? "Recursion Available" : "Recursion Unavailable");
+  SetKey(tree.Add(node, byte, "Recursion Available", "%c... .... = %s", Digit(flags, 7),
+                  IsSet(flags, 7) ? "Recursion Available" : "Recursion Unavailable"),
+         kRecursionAvailable, IsSet(flags, 7));
   tree.Add(node, byte, "Z", ".%c%c%c %c...%s", Digit(flags, 6), Digit(flags, 5), Digit(flags, 4), Digit(flags, 3),
            (flags & 0x78) != 0 ? " = Unsupported" : "");
-  tree.Add(node, byte, "Response code", ".... .%c%c%c = %s", Digit(flags, 2), Digit(flags, 1), Digit(flags, 0),
-           DnsRcodeName(flags & 0x0F));
+  SetKey(tree.Add(node, byte, "Response code", ".... .%c%c%c = %s", Digit(flags, 2), Digit(flags, 1),
+                  Digit(flags, 0), DnsRcodeName(flags & 0x0F)),
+         kResponseCode, flags & 0x0F);
 }
 
 // The fields of the 12-byte header under the top node: ID, both flags bytes with their
 // bit pictures, and the four counts.
 void DescribeHeader(const FrameView& header, FieldNode* top, FieldTree& tree) {
-  tree.Add(top, Bytes(kId, 2), "ID", "ID = %u", header.U16(kId));
+  SetKey(tree.Add(top, Bytes(kId, 2), "ID", "ID = %u", header.U16(kId)), kIdKey, header.U16(kId));
   DescribeFirstFlags(header.U8(kFirstFlags), top, tree);
   if (IsResponse(header)) {
     DescribeResponseFlags(header.U8(kSecondFlags), top, tree);
   } else {
     tree.Add(top, Bytes(kSecondFlags, 1), "Flag", "Flag = 0X");
   }
-  tree.Add(top, Bytes(kQuestionCount, 2), "Question count", "Question count = %u", header.U16(kQuestionCount));
-  tree.Add(top, Bytes(kAnswerCount, 2), "Answer count", "Answer count = %u", header.U16(kAnswerCount));
-  tree.Add(top, Bytes(kAuthorityCount, 2), "Authority count", "Authority count = %u", header.U16(kAuthorityCount));
-  tree.Add(top, Bytes(kAdditionalCount, 2), "Additional record count", "Additional record count = %u",
-           header.U16(kAdditionalCount));
+  SetKey(tree.Add(top, Bytes(kQuestionCount, 2), "Question count", "Question count = %u", header.U16(kQuestionCount)),
+         kQuestions, header.U16(kQuestionCount));
+  SetKey(tree.Add(top, Bytes(kAnswerCount, 2), "Answer count", "Answer count = %u", header.U16(kAnswerCount)),
+         kAnswers, header.U16(kAnswerCount));
+  SetKey(tree.Add(top, Bytes(kAuthorityCount, 2), "Authority count", "Authority count = %u",
+                  header.U16(kAuthorityCount)),
+         kAuthorities, header.U16(kAuthorityCount));
+  SetKey(tree.Add(top, Bytes(kAdditionalCount, 2), "Additional record count", "Additional record count = %u",
+                  header.U16(kAdditionalCount)),
+         kAdditionals, header.U16(kAdditionalCount));
 }
 
 // The question, answer, authority and additional sections: records are read one after
@@ -197,15 +240,17 @@ class SectionWalk {
     DomainName name = DnsNameText(payload_, at_);
     FieldNode* node =
         tree_.Add(top_, Span(at_, name.length + 4), "Question ZONE Section", "Question ZONE Section");
-    tree_.Add(node, Span(at_, name.length), "Name", "Name = %s", name.text.c_str());
+    SetTextKey(tree_.Add(node, Span(at_, name.length), "Name", "Name = %s", name.text.c_str()), kQueryName,
+               name.text.c_str());
     DWORD field = at_ + name.length;
     if (Present(field, 2)) {
       WORD type = payload_.U16(field);
-      tree_.Add(node, Span(field, 2), "Type", "Type = (0x%04x)%s", type, DnsTypeName(type));
+      SetKey(tree_.Add(node, Span(field, 2), "Type", "Type = (0x%04x)%s", type, DnsTypeName(type)), kQueryType, type);
     }
     if (Present(field + 2, 2)) {
       WORD dnsClass = payload_.U16(field + 2);
-      tree_.Add(node, Span(field + 2, 2), "Class", "Class = (0x%04x)%s", dnsClass, DnsClassName(dnsClass));
+      SetKey(tree_.Add(node, Span(field + 2, 2), "Class", "Class = (0x%04x)%s", dnsClass, DnsClassName(dnsClass)),
+             kQueryClass, dnsClass);
     }
     at_ = field + 4;
   }
@@ -216,17 +261,21 @@ class SectionWalk {
     WORD dataLength = payload_.U16(field + 8);
     DWORD recordLength = name.length + kRecordFixedLength + dataLength;
     FieldNode* node = tree_.Add(top_, Span(at_, recordLength), section, "%s", section);
-    tree_.Add(node, Span(at_, name.length), "Name", "   Name = %s", name.text.c_str());
+    SetTextKey(tree_.Add(node, Span(at_, name.length), "Name", "   Name = %s", name.text.c_str()), kRecordName,
+               name.text.c_str());
     if (Present(field, 2)) {
       WORD type = payload_.U16(field);
-      tree_.Add(node, Span(field, 2), "Type", "   Type = (0x%04x)%s", type, DnsTypeName(type));
+      SetKey(tree_.Add(node, Span(field, 2), "Type", "   Type = (0x%04x)%s", type, DnsTypeName(type)), kRecordType,
+             type);
     }
     if (Present(field + 2, 2)) {
       WORD dnsClass = payload_.U16(field + 2);
-      tree_.Add(node, Span(field + 2, 2), "Class", "   Class = (0x%04x)%s", dnsClass, DnsClassName(dnsClass));
+      SetKey(tree_.Add(node, Span(field + 2, 2), "Class", "   Class = (0x%04x)%s", dnsClass, DnsClassName(dnsClass)),
+             kRecordClass, dnsClass);
     }
     if (Present(field + 4, 4)) {
-      tree_.Add(node, Span(field + 4, 4), "TTL", "   TTL = 0x%08x", payload_.U32(field + 4));
+      SetKey(tree_.Add(node, Span(field + 4, 4), "TTL", "   TTL = 0x%08x", payload_.U32(field + 4)), kRecordTtl,
+             payload_.U32(field + 4));
     }
     if (Present(field + 8, 2)) Description(node, payload_.U16(field), field + 8, dataLength);
     at_ = at_ + recordLength;
@@ -237,7 +286,8 @@ class SectionWalk {
   void Description(FieldNode* node, WORD type, DWORD lengthField, WORD dataLength) {
     FixedText<ZV_FIELD_TEXT_SIZE> text;
     RecordDataText(message_, type, kHeaderLength + lengthField + 2, dataLength, text.text, sizeof text.text);
-    tree_.Add(node, Span(lengthField, 2 + DWORD{dataLength}), "Desc", "   Desc = %s", text.c_str());
+    SetTextKey(tree_.Add(node, Span(lengthField, 2 + DWORD{dataLength}), "Desc", "   Desc = %s", text.c_str()),
+               kRecordData, text.c_str());
   }
 
   const FrameView& message_;
@@ -301,6 +351,7 @@ void DescribeDns(const DnsContext& dns, FieldTree& tree) {
   PacketLine line = PacketLineOf(dns);
   FieldNode* top = tree.Top(Bytes(0, dns.layer.length), kPacketLine, line.direction, line.id, line.opcode,
                             line.firstName.text.c_str());
+  SetKey(top, kDnsKey);
   DescribeHeader(FrameView(dns.header), top, tree);
   DescribeSections(dns, top, tree);
   if (tree.Status() == PS_SUCCESS) MarkUnsupported(top);
@@ -329,6 +380,8 @@ struct DnsEntries {
       case PA_QUERY_SUMMARY: return AnswerSummary(query, kProtocol, Summarize);
       case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, kProtocol, DescribeDns);
       case PA_QUERY_CHILD_PROTOCOLS: return kProtocol.children.Answer(query);
+      case PA_QUERY_FIELD_KEYS:  // MDNS messages carry the same keys, listed once
+        return &kProtocol == &gDns ? AnswerFieldKeys(query, kDnsKeys) : PS_UNSUPPORTED_QUERY;
       default: return ForwardQuery(query);
     }
   }

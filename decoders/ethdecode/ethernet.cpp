@@ -13,6 +13,14 @@ namespace {
 
 constexpr DWORD kHeaderLength = 14;
 
+constexpr FieldKey kEth{"eth", ZV_FIELD_PROTOCOL, "Ethernet", nullptr};
+constexpr FieldKey kEthAddr{"eth.addr", ZV_FIELD_HARDWARE, "Source or Destination Address", nullptr};
+constexpr FieldKey kEthDst{"eth.dst", ZV_FIELD_HARDWARE, "Destination Address", &kEthAddr};
+constexpr FieldKey kEthSrc{"eth.src", ZV_FIELD_HARDWARE, "Source Address", &kEthAddr};
+constexpr FieldKey kEthType{"eth.type", ZV_FIELD_UNSIGNED, "Ethernet Type", nullptr};
+constexpr FieldKey kEthLen{"eth.len", ZV_FIELD_UNSIGNED, "IEEE 802.3 Length", nullptr};
+constexpr const FieldKey* kEthernetKeys[] = {&kEth, &kEthAddr, &kEthDst, &kEthSrc, &kEthType, &kEthLen, nullptr};
+
 struct EthernetContext {
   LayerContext layer;
   BYTE is8023;  // 1 when the type/length field is a length
@@ -63,12 +71,13 @@ void DescribeEthernet(const EthernetContext& ethernet, FieldTree& tree) {
                      typeLength)
           : tree.Top(tree.Header(), "ETHERNET: %s --> %s ETYPE = 0x%04x,Protocol = %s", source.c_str(),
                      destination.c_str(), typeLength, EthertypeName(typeLength));
-  tree.Add(top, Bytes(0, 6), "Destination Address", "Destination Address = %s", destination.c_str());
-  tree.Add(top, Bytes(6, 6), "Source Address", "Source Address = %s", source.c_str());
+  SetKey(top, kEth);
+  SetKey(tree.Add(top, Bytes(0, 6), "Destination Address", "Destination Address = %s", destination.c_str()), kEthDst);
+  SetKey(tree.Add(top, Bytes(6, 6), "Source Address", "Source Address = %s", source.c_str()), kEthSrc);
   if (ethernet.is8023) {
-    tree.Add(top, Bytes(12, 2), "Length", "Length = %d(0x%04X)", typeLength, typeLength);
+    SetKey(tree.Add(top, Bytes(12, 2), "Length", "Length = %d(0x%04X)", typeLength, typeLength), kEthLen, typeLength);
   } else {
-    tree.Add(top, Bytes(12, 2), "Protocol", "Protocol = %s", EthertypeName(typeLength));
+    SetKey(tree.Add(top, Bytes(12, 2), "Protocol", "Protocol = %s", EthertypeName(typeLength)), kEthType, typeLength);
   }
   if (tree.PayloadUndecoded()) {
     DWORD payload = ethernet.layer.PayloadLength();
@@ -108,6 +117,7 @@ int AnswerEthernet(const Query& query) {
     case PA_QUERY_CHILD_PROTOCOLS: return gEthernet.children.Answer(query);
     case PA_QUERY_ETHERTYPE_NAME: return AnswerEthertypeName(query);
     case PA_QUERY_ETHERTYPE_TABLE: return AnswerEthertypeTable(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kEthernetKeys);
     default: return ForwardQuery(query);
   }
 }

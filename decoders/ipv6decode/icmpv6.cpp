@@ -143,6 +143,18 @@ void DescribeOptions(const FrameView& message, DWORD offset, FieldTree& tree, Fi
   }
 }
 
+constexpr FieldKey kIcmpv6Key{"icmpv6", ZV_FIELD_PROTOCOL, "Internet Control Message Protocol for IPv6", nullptr};
+constexpr FieldKey kType{"icmpv6.type", ZV_FIELD_UNSIGNED, "Type", nullptr};
+constexpr FieldKey kCode{"icmpv6.code", ZV_FIELD_UNSIGNED, "Code", nullptr};
+constexpr FieldKey kChecksum{"icmpv6.checksum", ZV_FIELD_UNSIGNED, "Checksum", nullptr};
+constexpr FieldKey kEchoIdentifier{"icmpv6.echo.identifier", ZV_FIELD_UNSIGNED, "Echo Identifier", nullptr};
+constexpr FieldKey kEchoSequence{"icmpv6.echo.sequence_number", ZV_FIELD_UNSIGNED, "Echo Sequence Number", nullptr};
+constexpr FieldKey kMtu{"icmpv6.mtu", ZV_FIELD_UNSIGNED, "MTU of a packet too big message", nullptr};
+constexpr FieldKey kTarget{"icmpv6.nd.target_address", ZV_FIELD_IPV6, "Target Address of neighbour discovery",
+                           nullptr};
+constexpr const FieldKey* kIcmpv6Keys[] = {&kIcmpv6Key,     &kType,         &kCode, &kChecksum, &kEchoIdentifier,
+                                           &kEchoSequence,  &kMtu,          &kTarget, nullptr};
+
 // The fields after type, code and checksum, as far as the message holds them.
 void DescribeBody(const FrameView& message, FieldTree& tree, FieldNode* top) {
   BYTE type = message.U8(0);
@@ -150,11 +162,13 @@ void DescribeBody(const FrameView& message, FieldTree& tree, FieldNode* top) {
   if ((type == 128 || type == 129) && message.Has(8)) {
     WORD identifier = message.U16(4);
     WORD sequence = message.U16(6);
-    tree.Add(top, Bytes(4, 2), "Identifier", "Identifier = 0x%04x(%u)", identifier, identifier);
-    tree.Add(top, Bytes(6, 2), "Sequence Number", "Sequence Number = 0x%04x(%u)", sequence, sequence);
+    SetKey(tree.Add(top, Bytes(4, 2), "Identifier", "Identifier = 0x%04x(%u)", identifier, identifier),
+           kEchoIdentifier, identifier);
+    SetKey(tree.Add(top, Bytes(6, 2), "Sequence Number", "Sequence Number = 0x%04x(%u)", sequence, sequence),
+           kEchoSequence, sequence);
     if (length > 8) tree.Add(top, Bytes(8, length - 8), "Echo Data", "Echo Data(Length %u)", length - 8);
   } else if (type == 2 && message.Has(8)) {
-    tree.Add(top, Bytes(4, 4), "MTU", "MTU = %u", message.U32(4));
+    SetKey(tree.Add(top, Bytes(4, 4), "MTU", "MTU = %u", message.U32(4)), kMtu, message.U32(4));
   } else if (type == 4 && message.Has(8)) {
     tree.Add(top, Bytes(4, 4), "Pointer", "Pointer = %u", message.U32(4));
   } else if (type == 134 && message.Has(16)) {
@@ -171,7 +185,8 @@ void DescribeBody(const FrameView& message, FieldTree& tree, FieldNode* top) {
       tree.Add(top, Bytes(4, 1), "Flags", "Flags = 0x%02X(%s%s%s)", flags, (flags & 0x80) != 0 ? "Router " : "",
                (flags & 0x40) != 0 ? "Solicited " : "", (flags & 0x20) != 0 ? "Override" : "");
     }
-    tree.Add(top, Bytes(8, 16), "Target Address", "Target Address = %s", AddressAt(message, 8).c_str());
+    SetKey(tree.Add(top, Bytes(8, 16), "Target Address", "Target Address = %s", AddressAt(message, 8).c_str()),
+           kTarget);
     if (type == 137 && message.Has(40)) {
       tree.Add(top, Bytes(24, 16), "Destination Address", "Destination Address = %s", AddressAt(message, 24).c_str());
     }
@@ -190,9 +205,11 @@ void DescribeIcmpv6(const Icmpv6Context& icmpv6, FieldTree& tree) {
   BYTE type = message.U8(0);
   WORD checksum = message.U16(2);
   FieldNode* top = tree.Top(Bytes(0, message.Length()), "ICMPv6: %s", MessageText(message).c_str());
-  tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, TypeName(type));
-  tree.Add(top, Bytes(1, 1), "Code", "Code = %u", message.U8(1));
+  SetKey(top, kIcmpv6Key);
+  SetKey(tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, TypeName(type)), kType, type);
+  SetKey(tree.Add(top, Bytes(1, 1), "Code", "Code = %u", message.U8(1)), kCode, message.U8(1));
   FieldNode* checksumNode = tree.Add(top, Bytes(2, 2), "Checksum", "Checksum = 0x%04x", checksum);
+  SetKey(checksumNode, kChecksum, checksum);
   DescribeChecksum(tree, checksumNode, Bytes(2, 2), icmpv6.checksum);
   DescribeBody(message, tree, top);
   DWORD fixed = FixedLength(type);
@@ -207,6 +224,7 @@ int AnswerIcmpv6(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gIcmpv6, SummarizeIcmpv6);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gIcmpv6, DescribeIcmpv6);
     case PA_QUERY_CHILD_PROTOCOLS: return gIcmpv6.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kIcmpv6Keys);
     default: return ForwardQuery(query);
   }
 }

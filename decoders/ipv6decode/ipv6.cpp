@@ -78,21 +78,40 @@ void SummarizeIpv6(const Ipv6Context& ipv6, SummaryTexts& texts) {
   texts.Protocol("IPv6");
 }
 
+constexpr FieldKey kIpv6Key{"ipv6", ZV_FIELD_PROTOCOL, "Internet Protocol version 6", nullptr};
+constexpr FieldKey kVersion{"ipv6.version", ZV_FIELD_UNSIGNED, "Version", nullptr};
+constexpr FieldKey kTrafficClass{"ipv6.tclass", ZV_FIELD_UNSIGNED, "Traffic Class", nullptr};
+constexpr FieldKey kFlowLabel{"ipv6.flow", ZV_FIELD_UNSIGNED, "Flow Label", nullptr};
+constexpr FieldKey kPayloadLength{"ipv6.plen", ZV_FIELD_UNSIGNED, "Payload Length", nullptr};
+constexpr FieldKey kNextHeader{"ipv6.nxt", ZV_FIELD_UNSIGNED, "Next Header of the fixed header", nullptr};
+constexpr FieldKey kHopLimit{"ipv6.hlim", ZV_FIELD_UNSIGNED, "Hop Limit", nullptr};
+constexpr FieldKey kAddress{"ipv6.addr", ZV_FIELD_IPV6, "Source or Destination Address", nullptr};
+constexpr FieldKey kSource{"ipv6.src", ZV_FIELD_IPV6, "Source Address", &kAddress};
+constexpr FieldKey kDestination{"ipv6.dst", ZV_FIELD_IPV6, "Destination Address", &kAddress};
+constexpr const FieldKey* kIpv6Keys[] = {&kIpv6Key,    &kVersion,  &kTrafficClass, &kFlowLabel,
+                                         &kPayloadLength, &kNextHeader, &kHopLimit, &kAddress,
+                                         &kSource,     &kDestination, nullptr};
+
 void DescribeFixedHeader(const FrameView& datagram, FieldTree& tree, FieldNode* top) {
   WORD firstWord = datagram.U16(0);
   BYTE trafficClass = static_cast<BYTE>(firstWord >> 4);
   DWORD flowLabel = datagram.U32(0) & 0xFFFFF;
   WORD payloadLength = datagram.U16(4);
   BYTE next = datagram.U8(6);
-  tree.Add(top, Bits(0, 4, 4), "Version", "Version = %u", datagram.U8(0) >> 4);
-  tree.Add(top, Bytes(0, 2), "Traffic Class", "Traffic Class = 0x%02X(DSCP %u, ECN %u)", trafficClass,
-           trafficClass >> 2, trafficClass & 3);
-  tree.Add(top, Bytes(1, 3), "Flow Label", "Flow Label = 0x%05X", flowLabel);
-  tree.Add(top, Bytes(4, 2), "Payload Length", "Payload Length = %u(0x%04X)", payloadLength, payloadLength);
-  tree.Add(top, Bytes(6, 1), "Next Header", "Next Header = %u(%s)", next, IpProtocolName(next));
-  tree.Add(top, Bytes(7, 1), "Hop Limit", "Hop Limit = %u", datagram.U8(7));
-  tree.Add(top, Bytes(8, 16), "Source Address", "Source Address = %s", AddressAt(datagram, 8).c_str());
-  tree.Add(top, Bytes(24, 16), "Destination Address", "Destination Address = %s", AddressAt(datagram, 24).c_str());
+  SetKey(tree.Add(top, Bits(0, 4, 4), "Version", "Version = %u", datagram.U8(0) >> 4), kVersion, datagram.U8(0) >> 4);
+  SetKey(tree.Add(top, Bytes(0, 2), "Traffic Class", "Traffic Class = 0x%02X(DSCP %u, ECN %u)", trafficClass,
+                  trafficClass >> 2, trafficClass & 3),
+         kTrafficClass, trafficClass);
+  SetKey(tree.Add(top, Bytes(1, 3), "Flow Label", "Flow Label = 0x%05X", flowLabel), kFlowLabel, flowLabel);
+  SetKey(tree.Add(top, Bytes(4, 2), "Payload Length", "Payload Length = %u(0x%04X)", payloadLength, payloadLength),
+         kPayloadLength, payloadLength);
+  SetKey(tree.Add(top, Bytes(6, 1), "Next Header", "Next Header = %u(%s)", next, IpProtocolName(next)), kNextHeader,
+         next);
+  SetKey(tree.Add(top, Bytes(7, 1), "Hop Limit", "Hop Limit = %u", datagram.U8(7)), kHopLimit, datagram.U8(7));
+  SetKey(tree.Add(top, Bytes(8, 16), "Source Address", "Source Address = %s", AddressAt(datagram, 8).c_str()), kSource);
+  SetKey(tree.Add(top, Bytes(24, 16), "Destination Address", "Destination Address = %s",
+                  AddressAt(datagram, 24).c_str()),
+         kDestination);
 }
 
 void DescribeDamage(const Ipv6Context& ipv6, FieldTree& tree, FieldNode* top) {
@@ -117,6 +136,7 @@ void DescribeIpv6(const Ipv6Context& ipv6, FieldTree& tree) {
   FieldNode* top = tree.Top(tree.Header(), "IPv6: %s --> %s Next Header = %s, Payload Length = %u",
                             AddressAt(datagram, 8).c_str(), AddressAt(datagram, 24).c_str(),
                             IpProtocolName(ipv6.chain.upperProtocol), datagram.U16(4));
+  SetKey(top, kIpv6Key);
   DescribeFixedHeader(datagram, tree, top);
   DescribeExtensions(datagram, ipv6.chain, tree, top);
   DescribeDamage(ipv6, tree, top);
@@ -145,6 +165,7 @@ int AnswerIpv6(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gIpv6, SummarizeIpv6);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gIpv6, DescribeIpv6);
     case PA_QUERY_CHILD_PROTOCOLS: return gIpv6.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kIpv6Keys);
     case PA_QUERY_PSEUDO_HEADER: return AnswerIpv6PseudoHeader(query);
     default: return ForwardQuery(query);
   }

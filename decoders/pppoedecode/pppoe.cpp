@@ -29,15 +29,32 @@ enum PppoeHeaderField : DWORD {
   kPayloadLength = 4,
 };
 
+// Both stages answer to "pppoe"; the header fields are the same keys in both.
+constexpr FieldKey kPppoe{"pppoe", ZV_FIELD_PROTOCOL, "PPP over Ethernet, either stage", nullptr};
+constexpr FieldKey kDiscovery{"pppoed", ZV_FIELD_PROTOCOL, "PPP over Ethernet Discovery Stage", &kPppoe};
+constexpr FieldKey kSession{"pppoes", ZV_FIELD_PROTOCOL, "PPP over Ethernet Session Stage", &kPppoe};
+constexpr FieldKey kVersion{"pppoe.version", ZV_FIELD_UNSIGNED, "Version", nullptr};
+constexpr FieldKey kType{"pppoe.type", ZV_FIELD_UNSIGNED, "Type", nullptr};
+constexpr FieldKey kCodeKey{"pppoe.code", ZV_FIELD_UNSIGNED, "Code", nullptr};
+constexpr FieldKey kSessionIdKey{"pppoe.session_id", ZV_FIELD_UNSIGNED, "Session Id", nullptr};
+constexpr FieldKey kLength{"pppoe.payload_length", ZV_FIELD_UNSIGNED, "Payload Length", nullptr};
+constexpr FieldKey kPppProtocolKey{"ppp.protocol", ZV_FIELD_UNSIGNED, "PPP Protocol of a session frame", nullptr};
+constexpr const FieldKey* kDiscoveryKeys[] = {&kPppoe,     &kDiscovery, &kVersion, &kType,
+                                              &kCodeKey,   &kSessionIdKey, &kLength, nullptr};
+constexpr const FieldKey* kSessionKeys[] = {&kSession, &kPppProtocolKey, nullptr};
+
 // Version, Type, Code, Session Id and Length under a stage's top node.
 void DescribePppoeHeader(const FrameView& header, FieldNode* top, FieldTree& tree) {
   BYTE versionAndType = header.U8(kVersionAndType);
-  tree.Add(top, Bits(kVersionAndType, 4, 4), "Version", "Version = 0x%02X", versionAndType >> 4);
-  tree.Add(top, Bits(kVersionAndType, 0, 4), "Type", "Type = 0x%02X", versionAndType & 0x0F);
-  tree.Add(top, Bytes(kCode, 1), "Code", "Code = 0x%02X", header.U8(kCode));
-  tree.Add(top, Bytes(kSessionId, 2), "Session Id", "Session Id = 0x%04X", header.U16(kSessionId));
+  SetKey(tree.Add(top, Bits(kVersionAndType, 4, 4), "Version", "Version = 0x%02X", versionAndType >> 4), kVersion,
+         versionAndType >> 4);
+  SetKey(tree.Add(top, Bits(kVersionAndType, 0, 4), "Type", "Type = 0x%02X", versionAndType & 0x0F), kType,
+         versionAndType & 0x0F);
+  SetKey(tree.Add(top, Bytes(kCode, 1), "Code", "Code = 0x%02X", header.U8(kCode)), kCodeKey, header.U8(kCode));
+  SetKey(tree.Add(top, Bytes(kSessionId, 2), "Session Id", "Session Id = 0x%04X", header.U16(kSessionId)),
+         kSessionIdKey, header.U16(kSessionId));
   WORD length = header.U16(kPayloadLength);
-  tree.Add(top, Bytes(kPayloadLength, 2), "Length", "Length = %u(0x%04X)", length, length);
+  SetKey(tree.Add(top, Bytes(kPayloadLength, 2), "Length", "Length = %u(0x%04X)", length, length), kLength, length);
 }
 
 // The discovery stage.
@@ -146,6 +163,7 @@ void DescribeDiscoveryStage(const DiscoveryContext& discovery, FieldTree& tree) 
   WORD length = header.U16(kPayloadLength);
   FieldNode* top = tree.Top(Bytes(0, kPppoeHeaderLength + length), "PPPoE Discover Stage: Length = %u(0x%04X), %s",
                             length, length, PacketName(header));
+  SetKey(top, kDiscovery);
   DescribePppoeHeader(header, top, tree);
   tree.UseFieldProtocol("PPPoE Discovery stage");
   const FrameView& tags = discovery.tags;
@@ -162,6 +180,7 @@ int AnswerDiscoveryStage(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gDiscoveryStage, SummarizeDiscoveryStage);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gDiscoveryStage, DescribeDiscoveryStage);
     case PA_QUERY_CHILD_PROTOCOLS: return gDiscoveryStage.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kDiscoveryKeys);
     default: return ForwardQuery(query);
   }
 }
@@ -240,8 +259,10 @@ void DescribeSessionStage(const SessionContext& session, FieldTree& tree) {
   FieldNode* top = tree.Top(Bytes(0, kSessionHeaderLength),
                             "PPPoE Session Stage: Length = %u(0x%04X), Protocol = 0x%04X(%s)", length, length,
                             protocol, protocolName);
+  SetKey(top, kSession);
   DescribePppoeHeader(header, top, tree);
-  tree.Add(top, Bytes(kPppProtocol, 2), "Protocol", "Protocol = 0x%04X(%s)", protocol, protocolName);
+  SetKey(tree.Add(top, Bytes(kPppProtocol, 2), "Protocol", "Protocol = 0x%04X(%s)", protocol, protocolName),
+         kPppProtocolKey, protocol);
   if (const ControlProtocol* control = UnhandedControlMessage(session)) {
     DescribeUnhandedMessage(session, *control, tree);
   } else if (!session.layer.HasChild() && (protocol == kLinkQualityReport || protocol == kChap)) {
@@ -256,6 +277,7 @@ int AnswerSessionStage(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gSessionStage, SummarizeSessionStage);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gSessionStage, DescribeSessionStage);
     case PA_QUERY_CHILD_PROTOCOLS: return gSessionStage.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kSessionKeys);
     default: return ForwardQuery(query);
   }
 }

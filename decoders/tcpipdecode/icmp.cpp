@@ -52,6 +52,17 @@ struct MessageFields {
 
 FieldExtent At(DWORD offset, DWORD bits) { return FieldExtent{offset * 8, bits}; }
 
+constexpr FieldKey kIcmpKey{"icmp", ZV_FIELD_PROTOCOL, "Internet Control Message Protocol", nullptr};
+constexpr FieldKey kType{"icmp.type", ZV_FIELD_UNSIGNED, "Type", nullptr};
+constexpr FieldKey kCode{"icmp.code", ZV_FIELD_UNSIGNED, "Code", nullptr};
+constexpr FieldKey kChecksum{"icmp.checksum", ZV_FIELD_UNSIGNED, "Checksum", nullptr};
+constexpr FieldKey kIdentifier{"icmp.ident", ZV_FIELD_UNSIGNED, "Identifier (queries and replies)", nullptr};
+constexpr FieldKey kSequence{"icmp.seq", ZV_FIELD_UNSIGNED, "Sequence Number (queries and replies)", nullptr};
+constexpr FieldKey kGateway{"icmp.redir_gw", ZV_FIELD_IPV4, "Gateway of a redirect", nullptr};
+constexpr FieldKey kMtu{"icmp.mtu", ZV_FIELD_UNSIGNED, "Path MTU of a fragmentation needed message", nullptr};
+constexpr const FieldKey* kIcmpKeys[] = {&kIcmpKey,   &kType,     &kCode,    &kChecksum, &kIdentifier,
+                                         &kSequence,  &kGateway,  &kMtu,     nullptr};
+
 // Data after the first 8 bytes, when there is any.
 DWORD DataLength(const MessageFields& fields) {
   return fields.Length() > kFixedPart ? fields.Length() - kFixedPart : 0;
@@ -62,8 +73,10 @@ void DescribeQuery(BYTE type, MessageFields& fields) {
   FieldTree& tree = fields.tree;
   WORD identifier = message.U16(4);
   WORD sequence = message.U16(6);
-  tree.Add(fields.top, At(4, 16), "Identifier", "Identifier = 0x%x(%u)", identifier, identifier);
-  tree.Add(fields.top, At(6, 16), "Sequence Number", "Sequence Number = 0x%x(%u)", sequence, sequence);
+  SetKey(tree.Add(fields.top, At(4, 16), "Identifier", "Identifier = 0x%x(%u)", identifier, identifier), kIdentifier,
+         identifier);
+  SetKey(tree.Add(fields.top, At(6, 16), "Sequence Number", "Sequence Number = 0x%x(%u)", sequence, sequence),
+         kSequence, sequence);
   DWORD data = DataLength(fields);
   if (data == 0) return;
   if (type == 0 || type == 8) {
@@ -145,13 +158,14 @@ void DescribeTypeFields(BYTE type, BYTE code, MessageFields& fields) {
   if (type == 3 && code == 4) {
     WORD mtu = message.U16(6);
     tree.Add(fields.top, At(4, 16), "Unused", "Unused");
-    tree.Add(fields.top, At(6, 16), "Path MTU", "Path MTU = %u(0x%x)", mtu, mtu);
+    SetKey(tree.Add(fields.top, At(6, 16), "Path MTU", "Path MTU = %u(0x%x)", mtu, mtu), kMtu, mtu);
   } else if (type == 12 && code == 0) {
     BYTE pointer = message.U8(4);
     tree.Add(fields.top, At(4, 8), "Pointer", "Pointer = %u(0x%x)", pointer, pointer);
     tree.Add(fields.top, At(5, 24), "Unused", "Unused");
   } else if (type == 5) {
-    tree.Add(fields.top, At(4, 32), "Gateway", "Gateway = %s", IpAddressText(message.U32(4)).c_str());
+    SetKey(tree.Add(fields.top, At(4, 32), "Gateway", "Gateway = %s", IpAddressText(message.U32(4)).c_str()), kGateway,
+           message.U32(4));
   } else if (type == 31) {
     DWORD pointer = message.U32(4);
     tree.Add(fields.top, At(4, 32), "Pointer", "Pointer = %u(0x%x)", pointer, pointer);
@@ -166,15 +180,17 @@ void DescribeIcmp(const IcmpContext& icmp, FieldTree& tree) {
   BYTE type = message.U8(0);
   BYTE code = message.U8(1);
   FieldNode* top = tree.Top(Bytes(0, message.Length()), "ICMP: %s", IcmpDescription(type, code).c_str());
-  tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, IcmpTypeName(type));
+  SetKey(top, kIcmpKey);
+  SetKey(tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, IcmpTypeName(type)), kType, type);
   auto codeText = IcmpCodeText(type, code);
   if (codeText.text[0] != '\0') {
-    tree.Add(top, Bytes(1, 1), "Code", "Code = %u(%s)", code, codeText.c_str());
+    SetKey(tree.Add(top, Bytes(1, 1), "Code", "Code = %u(%s)", code, codeText.c_str()), kCode, code);
   } else {
-    tree.Add(top, Bytes(1, 1), "Code", "Code = %u", code);
+    SetKey(tree.Add(top, Bytes(1, 1), "Code", "Code = %u", code), kCode, code);
   }
   WORD checksum = message.U16(2);
   FieldNode* checksumNode = tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  SetKey(checksumNode, kChecksum, checksum);
   DescribeChecksum(tree, checksumNode, Bytes(2, 2), icmp.checksum);
   if (type == 10 || !message.Has(kFixedPart)) return;  // router solicitations have no fields
   MessageFields fields{message, tree, top};
@@ -185,6 +201,7 @@ int AnswerIcmp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gIcmp, SummarizeIcmp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gIcmp, DescribeIcmp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kIcmpKeys);
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

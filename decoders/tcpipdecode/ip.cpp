@@ -19,6 +19,29 @@ namespace {
 constexpr DWORD kFixedHeaderLength = 20;
 constexpr DWORD kChecksumOffset = 10;
 
+constexpr FieldKey kIpKey{"ip", ZV_FIELD_PROTOCOL, "Internet Protocol version 4", nullptr};
+constexpr FieldKey kHeaderLength{"ip.hdr_len", ZV_FIELD_UNSIGNED, "Header Length in bytes", nullptr};
+constexpr FieldKey kVersion{"ip.version", ZV_FIELD_UNSIGNED, "Version", nullptr};
+constexpr FieldKey kTypeOfService{"ip.dsfield", ZV_FIELD_UNSIGNED, "Type of Service byte", nullptr};
+constexpr FieldKey kTotalLength{"ip.len", ZV_FIELD_UNSIGNED, "Total Length", nullptr};
+constexpr FieldKey kIdentification{"ip.id", ZV_FIELD_UNSIGNED, "Identification", nullptr};
+constexpr FieldKey kFlags{"ip.flags", ZV_FIELD_UNSIGNED, "Flags (the three bits as a number, 0-7)", nullptr};
+constexpr FieldKey kMoreFragments{"ip.flags.mf", ZV_FIELD_UNSIGNED, "More Fragments (0 or 1)", nullptr};
+constexpr FieldKey kDontFragment{"ip.flags.df", ZV_FIELD_UNSIGNED, "Don't Fragment (0 or 1)", nullptr};
+constexpr FieldKey kFragmentOffset{"ip.frag_offset", ZV_FIELD_UNSIGNED, "Fragment Offset in 8-byte units",
+                                   nullptr};
+constexpr FieldKey kTtl{"ip.ttl", ZV_FIELD_UNSIGNED, "Time to Live", nullptr};
+constexpr FieldKey kProtocolNumber{"ip.proto", ZV_FIELD_UNSIGNED, "Protocol", nullptr};
+constexpr FieldKey kChecksum{"ip.checksum", ZV_FIELD_UNSIGNED, "Header Checksum", nullptr};
+constexpr FieldKey kAddress{"ip.addr", ZV_FIELD_IPV4, "Source or Destination Address", nullptr};
+constexpr FieldKey kSource{"ip.src", ZV_FIELD_IPV4, "Source Address", &kAddress};
+constexpr FieldKey kDestination{"ip.dst", ZV_FIELD_IPV4, "Destination Address", &kAddress};
+constexpr const FieldKey* kIpKeys[] = {&kIpKey,          &kHeaderLength,  &kVersion,        &kTypeOfService,
+                                       &kTotalLength,    &kIdentification, &kFlags,         &kMoreFragments,
+                                       &kDontFragment,   &kFragmentOffset, &kTtl,           &kProtocolNumber,
+                                       &kChecksum,       &kAddress,        &kSource,        &kDestination,
+                                       nullptr};
+
 FilterTable gFilters(ZV_ADDRESS_IP, 4, ZV_IOCTL_IP_FILTER_TABLE, ZV_IOCTL_IP_FILTER_ENABLE);
 
 const char* const kPrecedenceNames[8] = {
@@ -219,6 +242,7 @@ void SummarizeIp(const IpContext& ip, SummaryTexts& texts) {
 
 void DescribeTypeOfService(FieldTree& tree, FieldNode* top, BYTE tos) {
   FieldNode* service = tree.Add(top, Bytes(1, 1), "Type of Service", "Type of Service = %s", TypeOfServiceName(tos));
+  SetKey(service, kTypeOfService, tos);
   BYTE precedence = tos >> 5;
   tree.Add(service, Bits(1, 5, 3), "Precedence", "Precedence = %s:0x%02X(%s)", BitString(tos, 5, 7, 8).c_str(),
            precedence, kPrecedenceNames[precedence]);
@@ -229,11 +253,14 @@ void DescribeTypeOfService(FieldTree& tree, FieldNode* top, BYTE tos) {
 void DescribeFlags(FieldTree& tree, FieldNode* top, const FrameView& header) {
   BYTE flagsByte = header.U8(6);
   DWORD flags = (header.U16(6) >> 13) & 3;
-  FieldNode* node = tree.Add(top, Bits(6, 5, 3), "Flags", "Flags = %u(0x%02X)", flags, flags);
-  tree.Add(node, Bits(6, 5, 1), "MF", "MF = %s :%s", BitString(flagsByte, 5, 5, 8).c_str(),
-           (flagsByte & 0x20) != 0 ? "More Fragment in datagram" : "Last Fragment in datagram");
-  tree.Add(node, Bits(6, 6, 1), "DF", "DF = %s :%s", BitString(flagsByte, 6, 6, 8).c_str(),
-           (flagsByte & 0x40) != 0 ? "Don't Fragment" : "May Fragment");
+  FieldNode* node = SetKey(tree.Add(top, Bits(6, 5, 3), "Flags", "Flags = %u(0x%02X)", flags, flags), kFlags,
+                           (flagsByte >> 5) & 7);
+  SetKey(tree.Add(node, Bits(6, 5, 1), "MF", "MF = %s :%s", BitString(flagsByte, 5, 5, 8).c_str(),
+                  (flagsByte & 0x20) != 0 ? "More Fragment in datagram" : "Last Fragment in datagram"),
+         kMoreFragments, (flagsByte >> 5) & 1);
+  SetKey(tree.Add(node, Bits(6, 6, 1), "DF", "DF = %s :%s", BitString(flagsByte, 6, 6, 8).c_str(),
+                  (flagsByte & 0x40) != 0 ? "Don't Fragment" : "May Fragment"),
+         kDontFragment, (flagsByte >> 6) & 1);
 }
 
 void DescribeIp(const IpContext& ip, FieldTree& tree) {
@@ -245,22 +272,30 @@ void DescribeIp(const IpContext& ip, FieldTree& tree) {
   const char* protocol = IpProtocolName(header.U8(9));
   FieldNode* top = tree.Top(tree.Header(), "IP: %s --> %s ID = 0x%04X, Protocol = %s, Length = %u(0x%04X)",
                             source.c_str(), destination.c_str(), identification, protocol, totalLength, totalLength);
+  SetKey(top, kIpKey);
   DWORD headerLength = ip.layer.headerLength;
-  tree.Add(top, Bits(0, 0, 4), "Header Length", "Header Length = %u(0x%02x)", headerLength, headerLength);
-  tree.Add(top, Bits(0, 4, 4), "Version", "Version = 0x%02x", header.U8(0) >> 4);
+  SetKey(tree.Add(top, Bits(0, 0, 4), "Header Length", "Header Length = %u(0x%02x)", headerLength, headerLength),
+         kHeaderLength, headerLength);
+  SetKey(tree.Add(top, Bits(0, 4, 4), "Version", "Version = 0x%02x", header.U8(0) >> 4), kVersion, header.U8(0) >> 4);
   DescribeTypeOfService(tree, top, header.U8(1));
-  tree.Add(top, Bytes(2, 2), "Length", "Length = %u(0x%04X)", totalLength, totalLength);
-  tree.Add(top, Bytes(4, 2), "Identification", "Identification = %u(0x%04X)", identification, identification);
+  SetKey(tree.Add(top, Bytes(2, 2), "Length", "Length = %u(0x%04X)", totalLength, totalLength), kTotalLength,
+         totalLength);
+  SetKey(tree.Add(top, Bytes(4, 2), "Identification", "Identification = %u(0x%04X)", identification, identification),
+         kIdentification, identification);
   DescribeFlags(tree, top, header);
   WORD fragment = FragmentOffset(ip);
-  tree.Add(top, Bits(6, 0, 13), "Fragment", "Fragment = %u(0x%02X)", fragment, fragment);
+  SetKey(tree.Add(top, Bits(6, 0, 13), "Fragment", "Fragment = %u(0x%02X)", fragment, fragment), kFragmentOffset,
+         fragment);
   BYTE ttl = header.U8(8);
-  tree.Add(top, Bytes(8, 1), "Time to Live", "Time to Live = %u(0x%02X)", ttl, ttl);
-  tree.Add(top, Bytes(9, 1), "Protocol", "Protocol = %s", protocol);
+  SetKey(tree.Add(top, Bytes(8, 1), "Time to Live", "Time to Live = %u(0x%02X)", ttl, ttl), kTtl, ttl);
+  SetKey(tree.Add(top, Bytes(9, 1), "Protocol", "Protocol = %s", protocol), kProtocolNumber, header.U8(9));
   FieldNode* checksum = tree.Add(top, Bytes(kChecksumOffset, 2), "Checksum", "Checksum = 0x%04X", header.U16(10));
+  SetKey(checksum, kChecksum, header.U16(10));
   DescribeChecksum(tree, checksum, Bytes(kChecksumOffset, 2), ip.checksum);
-  tree.Add(top, Bytes(12, 4), "Source Address", "Source Address = %s", source.c_str());
-  tree.Add(top, Bytes(16, 4), "Destination Address", "Destination Address = %s", destination.c_str());
+  SetKey(tree.Add(top, Bytes(12, 4), "Source Address", "Source Address = %s", source.c_str()), kSource,
+         header.U32(12));
+  SetKey(tree.Add(top, Bytes(16, 4), "Destination Address", "Destination Address = %s", destination.c_str()),
+         kDestination, header.U32(16));
   DescribeIpOptions(FrameView(ip.options, ip.optionsLength), tree, top);
 }
 
@@ -314,6 +349,7 @@ int AnswerIp(const Query& query) {
     case PA_QUERY_IP_PROTOCOL_NAME: return AnswerProtocolName(query);
     case PA_QUERY_IP_PROTOCOL_TABLE: return AnswerProtocolTable(query);
     case PA_QUERY_PSEUDO_HEADER: return AnswerIpPseudoHeader(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kIpKeys);
     default: return ForwardQuery(query);
   }
 }

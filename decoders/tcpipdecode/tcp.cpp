@@ -267,29 +267,56 @@ void SummarizeTcp(const TcpContext& tcp, SummaryTexts& texts) {
   texts.Protocol("TCP");
 }
 
+constexpr FieldKey kTcpKey{"tcp", ZV_FIELD_PROTOCOL, "Transmission Control Protocol", nullptr};
+constexpr FieldKey kPort{"tcp.port", ZV_FIELD_UNSIGNED, "Source or Destination Port", nullptr};
+constexpr FieldKey kSourcePort{"tcp.srcport", ZV_FIELD_UNSIGNED, "Source Port", &kPort};
+constexpr FieldKey kDestinationPort{"tcp.dstport", ZV_FIELD_UNSIGNED, "Destination Port", &kPort};
+constexpr FieldKey kSequence{"tcp.seq", ZV_FIELD_UNSIGNED, "Sequence Number (as sent, not relative)", nullptr};
+constexpr FieldKey kAcknowledgment{"tcp.ack", ZV_FIELD_UNSIGNED, "Acknowledgment Number (as sent, not relative)",
+                                   nullptr};
+constexpr FieldKey kHeaderLength{"tcp.hdr_len", ZV_FIELD_UNSIGNED, "Header Length in bytes", nullptr};
+constexpr FieldKey kFlags{"tcp.flags", ZV_FIELD_UNSIGNED, "Flags byte", nullptr};
+constexpr FieldKey kUrgent{"tcp.flags.urg", ZV_FIELD_UNSIGNED, "URG flag (0 or 1)", nullptr};
+constexpr FieldKey kAck{"tcp.flags.ack", ZV_FIELD_UNSIGNED, "ACK flag (0 or 1)", nullptr};
+constexpr FieldKey kPush{"tcp.flags.push", ZV_FIELD_UNSIGNED, "PSH flag (0 or 1)", nullptr};
+constexpr FieldKey kReset{"tcp.flags.reset", ZV_FIELD_UNSIGNED, "RST flag (0 or 1)", nullptr};
+constexpr FieldKey kSyn{"tcp.flags.syn", ZV_FIELD_UNSIGNED, "SYN flag (0 or 1)", nullptr};
+constexpr FieldKey kFin{"tcp.flags.fin", ZV_FIELD_UNSIGNED, "FIN flag (0 or 1)", nullptr};
+constexpr FieldKey kWindow{"tcp.window_size_value", ZV_FIELD_UNSIGNED, "Window (unscaled)", nullptr};
+constexpr FieldKey kChecksum{"tcp.checksum", ZV_FIELD_UNSIGNED, "Checksum", nullptr};
+constexpr FieldKey kUrgentPointer{"tcp.urgent_pointer", ZV_FIELD_UNSIGNED, "Urgent Pointer", nullptr};
+constexpr FieldKey kSegmentData{"tcp.payload", ZV_FIELD_BYTES, "Segment data no decoder took", nullptr};
+constexpr const FieldKey* kTcpKeys[] = {
+    &kTcpKey, &kPort, &kSourcePort, &kDestinationPort, &kSequence, &kAcknowledgment, &kHeaderLength,
+    &kFlags,  &kUrgent, &kAck, &kPush, &kReset, &kSyn, &kFin, &kWindow, &kChecksum, &kUrgentPointer,
+    &kSegmentData, nullptr};
+
 struct FlagMeaning {
   const char* name;
   const char* set;
   const char* clear;
+  const FieldKey& key;
 };
 
 // Bits 5 down to 0 of the flags byte, as the tree lists them.
 const FlagMeaning kFlagMeanings[6] = {
-    {"URG", "Urgent Pointer field significant", "Urgent Pointer field no significant"},
-    {"ACK", "Acknowledgment field significant", "Acknowledgment field no significant"},
-    {"PUSH", "Push Function", "No Push Function"},
-    {"RESET", "Reset", "No Reset"},
-    {"SYN", "Synchronize sequence numbers", "No Synchronize"},
-    {"FIN", "No more data from sender", "No Fin"},
+    {"URG", "Urgent Pointer field significant", "Urgent Pointer field no significant", kUrgent},
+    {"ACK", "Acknowledgment field significant", "Acknowledgment field no significant", kAck},
+    {"PUSH", "Push Function", "No Push Function", kPush},
+    {"RESET", "Reset", "No Reset", kReset},
+    {"SYN", "Synchronize sequence numbers", "No Synchronize", kSyn},
+    {"FIN", "No more data from sender", "No Fin", kFin},
 };
 
 void DescribeFlags(FieldTree& tree, FieldNode* top, BYTE flags) {
   FieldNode* node = tree.Add(top, Bits(13, 0, 6), "Flags", "Flags = 0x%02X %s", flags, TcpFlagsText(flags).c_str());
+  SetKey(node, kFlags, flags);
   for (DWORD i = 0; i < 6; ++i) {
     DWORD bit = 5 - i;
     const FlagMeaning& meaning = kFlagMeanings[i];
-    tree.Add(node, Bits(13, bit, 1), meaning.name, "%s : %s", BitString(flags, bit, bit, 8).c_str(),
-             ((flags >> bit) & 1) != 0 ? meaning.set : meaning.clear);
+    SetKey(tree.Add(node, Bits(13, bit, 1), meaning.name, "%s : %s", BitString(flags, bit, bit, 8).c_str(),
+                    ((flags >> bit) & 1) != 0 ? meaning.set : meaning.clear),
+           meaning.key, (flags >> bit) & 1);
   }
 }
 
@@ -303,31 +330,40 @@ void DescribeSegment(const TcpContext& tcp, FieldTree& tree) {
   auto flagsText = TcpFlagsText(flags);
   FieldNode* top = tree.Top(tree.Header(), "TCP: src = %u, dst = %u, ack = 0x%08X, %s", source, destination,
                             acknowledgment, flagsText.c_str());
-  tree.Add(top, Bytes(0, 2), "Source Port", "Source Port = %u(%s) ", source, PortKeyword(source, kTransportTcp));
-  tree.Add(top, Bytes(2, 2), "Destination Port", "Destination Port = %u(%s)", destination,
-           PortKeyword(destination, kTransportTcp));
-  tree.Add(top, Bytes(4, 4), "Sequence Number", "Sequence Number = %u(0x%08X)", sequence, sequence);
-  tree.Add(top, Bytes(8, 4), "Acknowledgment Number", "Acknowledgment Number = %u(0x%08X)", acknowledgment,
-           acknowledgment);
+  SetKey(top, kTcpKey);
+  SetKey(tree.Add(top, Bytes(0, 2), "Source Port", "Source Port = %u(%s) ", source, PortKeyword(source, kTransportTcp)),
+         kSourcePort, source);
+  SetKey(tree.Add(top, Bytes(2, 2), "Destination Port", "Destination Port = %u(%s)", destination,
+                  PortKeyword(destination, kTransportTcp)),
+         kDestinationPort, destination);
+  SetKey(tree.Add(top, Bytes(4, 4), "Sequence Number", "Sequence Number = %u(0x%08X)", sequence, sequence), kSequence,
+         sequence);
+  SetKey(tree.Add(top, Bytes(8, 4), "Acknowledgment Number", "Acknowledgment Number = %u(0x%08X)", acknowledgment,
+                  acknowledgment),
+         kAcknowledgment, acknowledgment);
   DWORD headerLength = tcp.layer.headerLength;
-  tree.Add(top, Bits(12, 4, 4), "Data Offset", "Data Offset = %u(0x%X)", headerLength, headerLength);
+  SetKey(tree.Add(top, Bits(12, 4, 4), "Data Offset", "Data Offset = %u(0x%X)", headerLength, headerLength),
+         kHeaderLength, headerLength);
   DescribeFlags(tree, top, flags);
   WORD window = header.U16(14);
-  tree.Add(top, Bytes(14, 2), "Window", "Window               = %u(0x%04X)", window, window);
+  SetKey(tree.Add(top, Bytes(14, 2), "Window", "Window               = %u(0x%04X)", window, window), kWindow, window);
   FieldNode* checksum = tree.Add(top, Bytes(16, 2), "Checksum", "Checksum             = 0x%04X", header.U16(16));
+  SetKey(checksum, kChecksum, header.U16(16));
   DescribeChecksum(tree, checksum, Bytes(kChecksumOffset, 2), tcp.checksum);
-  tree.Add(top, Bytes(18, 2), "Urgent Pointer", "Urgent Pointer       = 0x%04X", header.U16(18));
+  SetKey(tree.Add(top, Bytes(18, 2), "Urgent Pointer", "Urgent Pointer       = 0x%04X", header.U16(18)),
+         kUrgentPointer, header.U16(18));
   DescribeTcpOptions(FrameView(tcp.options, tcp.optionsLength), tree, top);
   if (tree.PayloadUndecoded()) {
     DWORD payload = tcp.layer.PayloadLength();
-    tree.Add(top, tree.Payload(), "TCP Data", "TCP Data length = %u(0x%04X)", payload, payload);
+    SetKey(tree.Add(top, tree.Payload(), "TCP Data", "TCP Data length = %u(0x%04X)", payload, payload), kSegmentData);
   }
 }
 
 void DescribeConnectionPacket(const TcpContext& tcp, FieldTree& tree) {
   ConnectionEnds ends = OrderedEnds(tcp.record);
-  tree.Top(Bytes(0, tcp.layer.length), "TCP: Source = %s:%u, Destination = %s:%u", ends.firstAddress.c_str(),
-           ends.firstPort, ends.secondAddress.c_str(), ends.secondPort);
+  SetKey(tree.Top(Bytes(0, tcp.layer.length), "TCP: Source = %s:%u, Destination = %s:%u", ends.firstAddress.c_str(),
+                  ends.firstPort, ends.secondAddress.c_str(), ends.secondPort),
+         kTcpKey);
   tree.PlaceChildUnderTop();
 }
 
@@ -344,6 +380,7 @@ int AnswerTcp(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gTcp, SummarizeTcp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gTcp, DescribeTcp);
     case PA_QUERY_CHILD_PROTOCOLS: return gTcp.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kTcpKeys);
     case PA_QUERY_BIND_PORT: return AnswerBindPort(query, gTcp, kTransportTcp);
     default: return ForwardQuery(query);
   }

@@ -91,6 +91,16 @@ void SummarizeUdp(const UdpContext& udp, SummaryTexts& texts) {
   texts.Protocol("UDP");
 }
 
+constexpr FieldKey kUdpKey{"udp", ZV_FIELD_PROTOCOL, "User Datagram Protocol", nullptr};
+constexpr FieldKey kPort{"udp.port", ZV_FIELD_UNSIGNED, "Source or Destination Port", nullptr};
+constexpr FieldKey kSourcePort{"udp.srcport", ZV_FIELD_UNSIGNED, "Source Port", &kPort};
+constexpr FieldKey kDestinationPort{"udp.dstport", ZV_FIELD_UNSIGNED, "Destination Port", &kPort};
+constexpr FieldKey kLength{"udp.length", ZV_FIELD_UNSIGNED, "Length", nullptr};
+constexpr FieldKey kChecksum{"udp.checksum", ZV_FIELD_UNSIGNED, "Checksum", nullptr};
+constexpr FieldKey kDatagramData{"udp.payload", ZV_FIELD_BYTES, "Datagram data no decoder took", nullptr};
+constexpr const FieldKey* kUdpKeys[] = {&kUdpKey,   &kPort,     &kSourcePort,   &kDestinationPort,
+                                        &kLength,   &kChecksum, &kDatagramData, nullptr};
+
 void DescribeDatagram(const UdpContext& udp, FieldTree& tree) {
   FrameView header(udp.header);
   WORD source = header.U16(0);
@@ -99,22 +109,28 @@ void DescribeDatagram(const UdpContext& udp, FieldTree& tree) {
   WORD checksum = header.U16(6);
   FieldNode* top = tree.Top(tree.Header(), "UDP: src = %u, dst = %u, len = %u(0x%04X)", source, destination, length,
                             length);
-  tree.Add(top, Bytes(0, 2), "Source Port", "Source Port = %u(%s) ", source, PortKeyword(source, kTransportUdp));
-  tree.Add(top, Bytes(2, 2), "Destination Port", "Destination Port = %u(%s)", destination,
-           PortKeyword(destination, kTransportUdp));
-  tree.Add(top, Bytes(4, 2), "Length", "Length = %u(0x%04X)", length, length);
+  SetKey(top, kUdpKey);
+  SetKey(tree.Add(top, Bytes(0, 2), "Source Port", "Source Port = %u(%s) ", source, PortKeyword(source, kTransportUdp)),
+         kSourcePort, source);
+  SetKey(tree.Add(top, Bytes(2, 2), "Destination Port", "Destination Port = %u(%s)", destination,
+                  PortKeyword(destination, kTransportUdp)),
+         kDestinationPort, destination);
+  SetKey(tree.Add(top, Bytes(4, 2), "Length", "Length = %u(0x%04X)", length, length), kLength, length);
   FieldNode* checksumNode = tree.Add(top, Bytes(6, 2), "Checksum", "Checksum = %u(0x%04X)", checksum, checksum);
+  SetKey(checksumNode, kChecksum, checksum);
   DescribeChecksum(tree, checksumNode, Bytes(kChecksumOffset, 2), udp.checksum);
   if (!udp.layer.HasChild() && length > kHeaderLength) {
     DWORD data = length - kHeaderLength;
-    tree.Add(top, Bytes(kHeaderLength, data), "UDP Data", "UDP Data length = %u(0x%04X)", data, data);
+    SetKey(tree.Add(top, Bytes(kHeaderLength, data), "UDP Data", "UDP Data length = %u(0x%04X)", data, data),
+           kDatagramData);
   }
 }
 
 void DescribeConnectionPacket(const UdpContext& udp, FieldTree& tree) {
   ConnectionEnds ends = OrderedEnds(udp.record);
-  tree.Top(Bytes(0, udp.layer.length), "UDP: Source = %s:%u, Destination = %s:%u", ends.firstAddress.c_str(),
-           ends.firstPort, ends.secondAddress.c_str(), ends.secondPort);
+  SetKey(tree.Top(Bytes(0, udp.layer.length), "UDP: Source = %s:%u, Destination = %s:%u", ends.firstAddress.c_str(),
+                  ends.firstPort, ends.secondAddress.c_str(), ends.secondPort),
+         kUdpKey);
   tree.PlaceChildUnderTop();
 }
 
@@ -131,6 +147,7 @@ int AnswerUdp(const Query& query) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gUdp, SummarizeUdp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gUdp, DescribeUdp);
     case PA_QUERY_CHILD_PROTOCOLS: return gUdp.children.Answer(query);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kUdpKeys);
     case PA_QUERY_BIND_PORT: return AnswerBindPort(query, gUdp, kTransportUdp);
     default: return ForwardQuery(query);
   }
