@@ -1,6 +1,9 @@
-// Runs arbitrary bytes as an Ethernet frame through the capture-time pass, the summary
-// and the field tree, with every built decoder library loaded, and checks that every
-// text stays inside its buffer and every field inside the frame.
+// Runs arbitrary bytes through the capture-time pass, the summary and the field tree, with
+// every built decoder library loaded, and checks that every text stays inside its buffer
+// and every field inside the frame. Each input is analysed once as an Ethernet frame
+// (medium 0, from an adapter) and once as each connection-monitor packet (media 15, 16
+// and 17: an IP packet, a TCP and a UDP segment, without an adapter, as the connection
+// monitor delivers them), so the same seeds reach the IP, TCP and UDP roots directly.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -99,10 +102,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 65535) return -1;
-  ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(gAdapter, data, static_cast<DWORD>(size));
+namespace {
+
+constexpr DWORD kMedia[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_CONNECTION_IP, ZV_MEDIUM_CONNECTION_TCP,
+                            ZV_MEDIUM_CONNECTION_UDP};
+
+void AnalyseAs(DWORD medium, const uint8_t* data, size_t size) {
+  ZV_ADAPTER_OPEN_BLOCK* adapter = medium == ZV_MEDIUM_802_3 ? gAdapter : nullptr;
+  ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(adapter, data, static_cast<DWORD>(size));
   Check(packet != nullptr);
+  packet->Header.MediumType = medium;
   auto summary = std::make_unique<ZV_PACKET_SUMMARY>();
 
   PACKET_ANALYST_CONTEXT context;
@@ -117,5 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tree != nullptr) PsFreeFieldNodes(tree, 1, 1);
 
   PsDereferencePacket(packet);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65535) return -1;
+  for (DWORD medium : kMedia) AnalyseAs(medium, data, size);
   return 0;
 }
