@@ -5,11 +5,11 @@
 #include <QFontDialog>
 #include <QTreeWidget>
 
-#include "analysis/file_failure_text.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/save_dialogs.h"
 #include "analysis/tree_copy_text.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "engine/io/file_failure_text.h"
 #include "engine/core/status.h"
 #include "engine/export/hex_dump.h"
 #include "engine/export/packet_export.h"

@@ -5,12 +5,12 @@
 #include <QTreeWidget>
 
 #include "analysis/data_string_grid.h"
-#include "analysis/file_failure_text.h"
 #include "analysis/html_exp_opt_form.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_list.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "engine/io/file_failure_text.h"
 #include "engine/export/html_report_file.h"
 #include "platform/time_utils.h"
 #include "widgets/charts/chart_pictures.h"

@@ -8,12 +8,12 @@
 
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
-#include "analysis/file_failure_text.h"
 #include "analysis/memory_limit_bar.h"
 #include "analysis/memory_limit_query.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "engine/io/file_failure_text.h"
 #include "engine/capture/drop_counts.h"
 #include "engine/core/status.h"
 #include "engine/dissection/analysis_context.h"

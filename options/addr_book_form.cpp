@@ -9,6 +9,7 @@
 
 #include "engine/addressbook/address_book.h"
 #include "engine/core/status.h"
+#include "engine/io/file_failure_text.h"
 #include "options/add_addr_form.h"
 #include "options/address_texts.h"
 #include "options/dialog_title.h"
@@ -132,7 +133,7 @@ bool TAddrBookForm::Refuses(const ZV_NETWORK_ADDRESS& entry, const char* action)
 // The book becomes the list, in list order; a file that cannot be written is reported.
 void TAddrBookForm::Save() {
   if (ReplaceAddressBook(rows_) != PS_SUCCESS) {
-    ShowMessage(MessageKind::Error, "ERROR", "Fail to save address book!");
+    ShowWriteFailure("Fail to save address book!", AddressBookFilePath());
   }
 }
 

@@ -124,6 +124,8 @@ const std::vector<ZV_NETWORK_ADDRESS>& AddressBook() { return Book(); }
 
 void CopyAddressBook(std::vector<ZV_NETWORK_ADDRESS>& list) { list = Book(); }
 
+std::string AddressBookFilePath() { return FilePath(kAddressBookFileName, ""); }
+
 int ReplaceAddressBook(const std::vector<ZV_NETWORK_ADDRESS>& list) {
   Book() = list;
   return SaveAddressBook(kAddressBookFileName, "");

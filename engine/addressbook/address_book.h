@@ -9,6 +9,9 @@
 
 constexpr const char* kAddressBookFileName = "AddrBox.dat";
 
+// Where the address book file of the program's data directory is.
+std::string AddressBookFilePath();
+
 // Reads the file into the book (which becomes exactly its entries): PS_SUCCESS, or PS_FAILURE
 // when the file is missing, short, foreign or damaged (the book is then left unchanged). An
 // empty directory means the program data directory.

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/status.h"
+#include "engine/io/file_failure_text.h"
 #include "engine/io/file_reader.h"
 #include "engine/profiles/factory_profile.h"
 #include "engine/profiles/profile_file.h"
@@ -23,7 +24,7 @@ bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
   return zv::platform::WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
-void ReportError(const char* text) { ShowMessage(MessageKind::Error, "ERROR", text); }
+void ReportError(const std::string& text) { ShowMessage(MessageKind::Error, "ERROR", text); }
 
 // The current list entry; empty before the list is built.
 const ZELVORAN_OPTION_LIST* CurrentEntry() {
@@ -78,8 +79,10 @@ int CreateProfile(const std::string& name, ProfileSource source, int existingInd
   SetProfileNameBlock(bytes, name);
   std::string path = NewProfilePath();
   if (!WriteFile(path, bytes)) {
-    ReportError(source == ProfileSource::NewProfile ? "Fail to create new profiles,Maybe caused by incorrect path!"
-                                                    : "Copy template file error!");
+    ReportError(WithLastWriteFailure(source == ProfileSource::NewProfile
+                                         ? "Fail to create new profiles,Maybe caused by incorrect path!"
+                                         : "Copy template file error!",
+                                     path));
     return -1;
   }
   DWORD index = AppendProfileEntry(name, path);
@@ -92,7 +95,8 @@ int RestoreProfile() {
   std::vector<BYTE> bytes = FactoryProfile();
   if (entry != nullptr) SetProfileNameBlock(bytes, entry->ProfileName);
   if (entry == nullptr || !WriteFile(entry->ProfilePath, bytes)) {
-    ReportError("Fail to restore profile!");
+    ReportError(entry == nullptr ? "Fail to restore profile!"
+                                 : WithLastWriteFailure("Fail to restore profile!", entry->ProfilePath));
     return PS_FAILURE;
   }
   return SelectProfile(CurrentProfile());

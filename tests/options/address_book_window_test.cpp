@@ -169,7 +169,8 @@ TEST_F(AddressBookWindowTest, ASaveThatCannotWriteTheFileIsReportedAndTheBookKee
   TAddrBookForm form(TAddrBookForm::Mode::Normal);
   OnNextModalDialog("TAddAddrForm", [](QWidget* dialog) { FillAddressDialog(dialog, "Unsaved", 1, "10.2.3.4"); });
   Find<QToolButton>(&form, "NewAddrBtn")->click();
-  EXPECT_TRUE(messages_.Contains("ERROR", "Fail to save address book!"));
+  EXPECT_TRUE(messages_.Contains("ERROR", "Fail to save address book!\n\n" + BookFile() + ": Is a directory"))
+      << "the file and the reason are named";
   EXPECT_EQ(Names(ListedEntries()).last(), "Unsaved");
 }
 

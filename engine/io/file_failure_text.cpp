@@ -1,4 +1,4 @@
-#include "analysis/file_failure_text.h"
+#include "engine/io/file_failure_text.h"
 
 #include <cstring>
 
@@ -10,6 +10,10 @@ std::string WithFileFailureReason(const std::string& message, const std::string&
   return message + "\n\n" + path + ": " + std::strerror(error);
 }
 
+std::string WithLastWriteFailure(const std::string& message, const std::string& path) {
+  return WithFileFailureReason(message, path, zv::platform::LastWriteError());
+}
+
 void ShowWriteFailure(const std::string& message, const std::string& path) {
-  ShowMessage(MessageKind::Error, "ERROR", WithFileFailureReason(message, path, zv::platform::LastWriteError()));
+  ShowMessage(MessageKind::Error, "ERROR", WithLastWriteFailure(message, path));
 }

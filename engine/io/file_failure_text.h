@@ -8,6 +8,8 @@
 // error is 0.
 std::string WithFileFailureReason(const std::string& message, const std::string& path, int error);
 
-// An error box (title "ERROR") for a write that failed, with the reason the last failed
-// write on this thread recorded.
+// The same with the reason the last failed replacing write on this thread recorded.
+std::string WithLastWriteFailure(const std::string& message, const std::string& path);
+
+// An error box (title "ERROR") with WithLastWriteFailure's text.
 void ShowWriteFailure(const std::string& message, const std::string& path);
