@@ -1,6 +1,7 @@
-// zvcli capture -i DEVICE [-c COUNT] [-w FILE]: captures on one adapter and prints a
-// packet list line for every frame as it arrives (ID from 1, time, source, destination,
-// protocol, length, summary), until COUNT frames, Ctrl-C, or the adapter disappears.
+// zvcli capture -i DEVICE [-c COUNT] [-w FILE] [-f EXPR]: captures on one adapter and
+// prints a packet list line for every frame as it arrives (ID from 1, time, source,
+// destination, protocol, length, summary), until COUNT frames, Ctrl-C, or the adapter
+// disappears. With -f only the frames the capture filter (libpcap's language) keeps count.
 // With -w the frames are also written to FILE, in the format its extension names (.pcapng,
 // .pcap or .cap, .zvd; any other name is refused), straight into FILE as the frames come:
 // readable while it grows, what was captured kept if zvcli dies, and a file also when no
@@ -18,6 +19,7 @@
 #include "cli/cli_driver.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/filters/filter_options.h"
 #include "cli/output_file.h"
 #include "cli/stop_signal.h"
 #include "cli/terminal_text.h"
@@ -37,6 +39,7 @@ struct CaptureOptions {
   std::string device;
   uint64_t count = 0;  // 0: until stopped
   std::string outputPath;  // empty: print only
+  FilterOptions filter;    // -f
 };
 
 bool ParseCount(const std::string& text, uint64_t* count) {
@@ -124,7 +127,7 @@ CaptureEnd PrintUntilDone(CaptureQueue& queue, const CaptureOptions& options, Ca
   for (;;) {
     int ready = poll(waits, 2, 500);
     for (ZV_CATPURE_DATA_PACKET* packet : queue.Take()) {
-      if (options.count == 0 || *printed < options.count) {
+      if ((options.count == 0 || *printed < options.count) && options.filter.Captures(packet)) {
         PrintPacketLine(++*printed, packet);
         if (writer != nullptr) writer = StopWritingOnFailure(writer->Add(packet), writer, options.outputPath);
       }
@@ -216,12 +219,14 @@ int Capture(const CaptureOptions& options) {
 
 }  // namespace
 
-int RunCaptureCommand(const Arguments& arguments) {
+int RunCaptureCommand(const Arguments& givenArguments) {
+  Arguments arguments = givenArguments;
   CaptureOptions options;
-  if (!ParseOptions(arguments, &options)) {
-    std::fprintf(stderr, "zvcli: usage: zvcli capture -i DEVICE [-c COUNT] [-w FILE]\n");
+  if (!options.filter.Take(arguments, false) || !ParseOptions(arguments, &options)) {
+    std::fprintf(stderr, "zvcli: usage: zvcli capture -i DEVICE [-c COUNT] [-w FILE] [-f EXPR]\n");
     return kExitUsage;
   }
+  if (int invalid = options.filter.Compile(); invalid != kExitOk) return invalid;
   gStopEvent = InstallStopSignals();
   if (gStopEvent < 0) return kExitFailure;
   if (StartEngineWithDriver() != PS_SUCCESS) return kExitFailure;

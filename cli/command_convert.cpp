@@ -1,6 +1,7 @@
-// zvcli convert IN OUT: copies the packets of a capture data file, pcap or pcapng file
-// (told apart by their first bytes) into OUT, in the format OUT's extension names
-// (.pcapng, .pcap or .cap, .zvd); any other name is refused before anything is read.
+// zvcli convert IN OUT [-f EXPR]: copies the packets of a capture data file, pcap or
+// pcapng file (told apart by their first bytes) into OUT, in the format OUT's extension
+// names (.pcapng, .pcap or .cap, .zvd); any other name is refused before anything is read.
+// With -f only the packets the capture filter keeps are copied.
 // OUT is written to a temporary file and renamed into place, and only when IN was read to
 // its end; an OUT that is IN itself is refused.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "cli/capture_input.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/filters/filter_options.h"
 #include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "engine/files/capture_file_saving.h"
@@ -18,8 +20,8 @@ namespace {
 // Streams every packet into the writer and puts the file in place when the input was read
 // to its end. kExitOk, kExitWriteFailed after printing why, or kExitBadFile (the input
 // stopped early: the output is left as it was; ReportInputProblems says why).
-int CopyPackets(CaptureFileReader& reader, CaptureFileWriter& writer, const std::string& input,
-                const std::string& output, uint64_t* count) {
+int CopyPackets(CaptureFileReader& reader, const FilterOptions& filters, CaptureFileWriter& writer,
+                const std::string& input, const std::string& output, uint64_t* count) {
   int status = writer.Open(output);
   if (status != PS_SUCCESS) {
     ReportCannotCreate(output);
@@ -28,6 +30,7 @@ int CopyPackets(CaptureFileReader& reader, CaptureFileWriter& writer, const std:
   ProgressLine progress("converting " + input, false);
   *count = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader.Next()) {
+    if (!filters.Captures(packet)) continue;
     if (writer.Add(packet) != PS_SUCCESS) break;
     progress.Update(++*count, reader);
   }
@@ -56,11 +59,15 @@ void WarnAboutLeftOut(const std::string& output, const PcapWriteReport& report) 
 
 }  // namespace
 
-int RunConvertCommand(const Arguments& arguments) {
-  if (arguments.size() != 2 || IsOption(arguments[0]) || IsOption(arguments[1])) {
-    std::fprintf(stderr, "zvcli: usage: zvcli convert IN OUT\n");
+int RunConvertCommand(const Arguments& givenArguments) {
+  Arguments arguments = givenArguments;
+  FilterOptions filters;
+  if (!filters.Take(arguments, false) || arguments.size() != 2 || IsOption(arguments[0]) || IsOption(arguments[1])) {
+    std::fprintf(stderr, "zvcli: usage: zvcli convert IN OUT [-f EXPR]\n");
     return kExitUsage;
   }
+  int exitCode = filters.Compile();
+  if (exitCode != kExitOk) return exitCode;
   const std::string& input = arguments[0];
   const std::string& output = arguments[1];
   const CaptureFileFormat format = CaptureFileFormatOfName(output);
@@ -70,12 +77,12 @@ int RunConvertCommand(const Arguments& arguments) {
   }
   if (RefuseOutputThatIsInput(input, output)) return kExitUsage;
   std::unique_ptr<CaptureFileReader> reader;
-  int exitCode = OpenInputCapture(input, &reader);
+  exitCode = OpenInputCapture(input, &reader);
   if (exitCode != kExitOk) return exitCode;
 
   uint64_t count = 0;
   CaptureFileWriter writer;
-  exitCode = CopyPackets(*reader, writer, input, output, &count);
+  exitCode = CopyPackets(*reader, filters, writer, input, output, &count);
   WarnAboutLeftOut(output, writer.Report());
   if (exitCode == kExitOk && count == 0 && format == CaptureFileFormat::DataFile) {
     std::fprintf(stderr, "zvcli: %s: no packets to write; no file was created\n", output.c_str());

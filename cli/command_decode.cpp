@@ -61,7 +61,6 @@ int RunDecodeCommand(const Arguments& arguments) {
   FileCommandInput input;
   int exitCode = StartFileCommand(arguments, "zvcli decode FILE [-p N]", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  const ProfileOption& profile = input.profile;
   CaptureFileReader* reader = input.reader.get();
 
   StdoutBuffer out;
@@ -69,11 +68,17 @@ int RunDecodeCommand(const Arguments& arguments) {
   std::string block;
   long long number = 0;
   bool found = false;
+  bool hidden = false;  // packet N exists but the display filter hides it
   for (ZV_CATPURE_DATA_PACKET* packet = reader->Next(); packet != nullptr; packet = reader->Next()) {
     progress.Update(static_cast<uint64_t>(number), *reader);
-    if (!profile.Keeps(packet)) continue;
+    if (!input.Reads(packet)) continue;
     long long current = ++number;
     if (options.only != kAllPackets && current != options.only) continue;
+    if (!input.filters.Displays(packet, static_cast<uint64_t>(current))) {
+      hidden = options.only != kAllPackets;
+      if (hidden) break;
+      continue;
+    }
     found = true;
     block.clear();
     AppendPacketTextBlock(block, static_cast<int>(current), packet);
@@ -86,6 +91,10 @@ int RunDecodeCommand(const Arguments& arguments) {
     return kExitWriteFailed;
   }
   int readCode = ReportInputProblems(options.path, reader->Report());
+  if (hidden) {
+    std::fprintf(stderr, "zvcli: %s: packet %lld does not pass the display filter\n", options.path.c_str(), options.only);
+    return readCode != kExitOk ? readCode : kExitFailure;
+  }
   if (options.only != kAllPackets && !found) {
     ReportPacketOutOfRange(options.path, options.only, number);
     return readCode != kExitOk ? readCode : kExitFailure;

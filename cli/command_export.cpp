@@ -44,7 +44,6 @@ int RunExportCommand(const Arguments& arguments) {
   int exitCode =
       StartFileCommand(arguments, "zvcli export FILE --text OUT | --csv OUT", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  const ProfileOption& profile = input.profile;
   CaptureFileReader* reader = input.reader.get();
 
   PacketExportWriter writer;
@@ -54,10 +53,11 @@ int RunExportCommand(const Arguments& arguments) {
     return kExitWriteFailed;
   }
   ProgressLine progress("exporting " + options.path, false);
-  int number = 0;
+  int number = 0;  // the export numbers packets from 0
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
-    if (!profile.Keeps(packet)) continue;
-    writer.Add(number++, packet);
+    if (!input.Reads(packet)) continue;
+    int current = number++;
+    if (input.filters.Displays(packet, static_cast<uint64_t>(number))) writer.Add(current, packet);
     progress.Update(static_cast<uint64_t>(number), *reader);
   }
   if (reader->Report().stoppedEarly) {

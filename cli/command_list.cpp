@@ -133,7 +133,6 @@ int RunListCommand(const Arguments& arguments) {
   FileCommandInput input;
   int exitCode = StartFileCommand(arguments, "zvcli list FILE [--csv] [--marks]", ParseOptions, &options, &input);
   if (exitCode != kExitOk) return exitCode;
-  const ProfileOption& profile = input.profile;
   CaptureFileReader* reader = input.reader.get();
 
   StdoutBuffer out;
@@ -157,9 +156,13 @@ int RunListCommand(const Arguments& arguments) {
   std::string adapterName;
   uint64_t number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
-    if (!profile.Keeps(packet)) continue;
+    if (!input.Reads(packet)) continue;
+    if (!input.filters.Displays(packet, ++number)) {
+      progress.Update(number, *reader);
+      continue;
+    }
     Row row;
-    row.cells[0] = Decimal(++number, id + sizeof id);
+    row.cells[0] = Decimal(number, id + sizeof id);
     if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
       row.cells[1] = ShownText(summary.Source);
       row.cells[2] = ShownText(summary.Destination);

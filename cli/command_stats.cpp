@@ -40,9 +40,11 @@ int RunStatsCommand(const Arguments& arguments) {
   PsBuildProtocolStatistics(statistics.Protocols);
   ProgressLine progress("counting " + options.path, true);
   FrameTotals totals;
+  uint64_t number = 0;
   while (ZV_CATPURE_DATA_PACKET* packet = reader->Next()) {
     PACKET_ANALYST_CONTEXT context;
-    if (!input.profile.KeepsAnalyzed(packet, &context)) continue;
+    if (!input.filters.Captures(packet) || !input.profile.KeepsAnalyzed(packet, &context)) continue;
+    if (!input.filters.Displays(packet, ++number)) continue;
     CountPacket(statistics, context, nullptr);
     const DWORD length = packet->Header.CapturedLength;
     ++totals.frames;

@@ -11,12 +11,13 @@ int StartFileCommand(const Arguments& givenArguments, const char* usage, const F
                      FileCommandInput* input) {
   Arguments arguments = givenArguments;
   std::string path;
-  if (!input->profile.Take(arguments) || (path = parse(arguments)).empty()) {
-    std::fprintf(stderr, "zvcli: usage: %s %s\n", usage, ProfileOption::kUsage);
+  if (!input->profile.Take(arguments) || !input->filters.Take(arguments) || (path = parse(arguments)).empty()) {
+    std::fprintf(stderr, "zvcli: usage: %s %s %s\n", usage, ProfileOption::kUsage, FilterOptions::kUsage);
     return kExitUsage;
   }
   int exitCode = OpenInputCapture(path, &input->reader);
   if (exitCode != kExitOk) return exitCode;
   if (StartCommandLineEngine() != PS_SUCCESS) return kExitFailure;
-  return input->profile.Load();
+  exitCode = input->profile.Load();
+  return exitCode != kExitOk ? exitCode : input->filters.Compile();
 }

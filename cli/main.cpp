@@ -16,16 +16,22 @@ struct Command {
   bool readsCaptureFile;  // takes --profile; input of any capture file kind
 };
 
-constexpr OptionSpec kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {nullptr, false}};
-constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--marks", false}, {"--profile", true}, {nullptr, false}};
-constexpr OptionSpec kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {nullptr, false}};
-constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true}, {nullptr, false}};
-constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {nullptr, false}};
+constexpr OptionSpec kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {"-f", true}, {nullptr, false}};
+constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--marks", false}, {"--profile", true},
+                                       {"-Y", true},     {"-f", true},        {nullptr, false}};
+constexpr OptionSpec kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {"-Y", true}, {"-f", true},
+                                         {nullptr, false}};
+constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true},
+                                         {"-Y", true},     {"-f", true},    {nullptr, false}};
+constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {"-Y", true}, {"-f", true}, {nullptr, false}};
+constexpr OptionSpec kConvertOptions[] = {{"-f", true}, {nullptr, false}};
 constexpr OptionSpec kProfileOptions[] = {{"--factory", true}, {nullptr, false}};
 constexpr OptionSpec kFollowOptions[] = {{"-c", true}, {nullptr, false}};
 constexpr OptionSpec kFollowStreamOptions[] = {
     {"--udp", false}, {"--hex", false}, {"--raw", false}, {"--profile", true}, {nullptr, false}};
-constexpr OptionSpec kFieldsOptions[] = {{"--list", false}, {nullptr, false}};
+constexpr OptionSpec kFieldsOptions[] = {{"--list", false}, {"-e", true},        {"-E", true},
+                                         {"-Y", true},      {"-f", true},        {"--profile", true},
+                                         {nullptr, false}};
 
 constexpr Command kCommands[] = {
     {"protocols", RunProtocolsCommand, "protocols                 the registered protocols and the protocol tree",
@@ -34,12 +40,13 @@ constexpr Command kCommands[] = {
      "adapters                  the network adapters: device name, medium, addresses, description", nullptr,
      false},
     {"capture", RunCaptureCommand,
-     "capture -i DEVICE [-c N] [-w FILE]\n"
+     "capture -i DEVICE [-c N] [-w FILE] [-f EXPR]\n"
      "                          capture on an adapter and print each packet as it arrives (ID,\n"
      "                            time, source, destination, protocol, length, summary);\n"
      "                            stops after N packets or on Ctrl-C; -w also writes them to\n"
      "                            FILE, in the format its extension names (.pcapng, .pcap or .cap,\n"
-     "                            .zvd)",
+     "                            .zvd); -f: only the frames a capture filter in libpcap's\n"
+     "                            language keeps",
      kCaptureOptions, false},
     {"list", RunListCommand,
      "list FILE [--csv] [--marks]\n"
@@ -71,13 +78,17 @@ constexpr Command kCommands[] = {
      "                            --hex: hex dump, --raw: hex digits per chunk",
      kFollowStreamOptions, true},
     {"fields", RunFieldsCommand,
-     "fields --list             the field keys filters and field exports name: key, protocol,\n"
+     "fields FILE -e KEY [-e KEY ...] [-E separator=C] [-E header=y]\n"
+     "                          one line per packet with the values of the fields named (several\n"
+     "                            occurrences joined by ','), separated by a tab or C\n"
+     "  fields --list             the field keys filters and field exports name: key, protocol,\n"
      "                            type, description",
-     kFieldsOptions, false},
+     kFieldsOptions, true},
     {"convert", RunConvertCommand,
-     "convert IN OUT            copy the packets of IN into OUT, in the format OUT's extension\n"
-     "                            names: .pcapng, .pcap or .cap, .zvd (capture data file)",
-     nullptr, false},
+     "convert IN OUT [-f EXPR]  copy the packets of IN into OUT, in the format OUT's extension\n"
+     "                            names: .pcapng, .pcap or .cap, .zvd (capture data file); -f: only\n"
+     "                            those the capture filter keeps",
+     kConvertOptions, false},
     {"connections", RunConnectionsCommand,
      "connections               the machine's connections: kind, local and remote endpoint, TCP\n"
      "                            state, process id, owner, bytes sent and received",
@@ -102,10 +113,21 @@ void PrintUsage(FILE* out) {
                    "profile's address filters, rules and protocol switches decide which packets are kept,\n"
                    "as in a capture; the packets it discards are left out and the others numbered without\n"
                    "them.\n");
+  std::fprintf(out, "\nlist, decode, export, stats and fields take -Y FILTER, a display filter (\"tcp.port == 443\n"
+                   "&& ip.addr == 10.0.0.0/8\"; zvcli fields --list names the fields): only the packets it\n"
+                   "keeps are shown, with the numbers they have without it; and -f EXPR, a capture filter in\n"
+                   "libpcap's language (\"tcp port 443\"), as if the file had been captured with it.\n");
   std::fprintf(out, "\nOptions:\n  --help     this text (zvcli COMMAND --help: that command's)\n"
                    "  --version  the program version\n");
   std::fprintf(out, "\nExit codes:\n  0 success, 1 failure, 2 bad command line, 3 input file missing,\n"
                    "  4 input file unreadable or malformed, 5 output cannot be written, 6 no right to capture\n");
+}
+
+bool TakesOption(const Command& command, const char* name) {
+  for (const OptionSpec* option = command.options; option != nullptr && option->name != nullptr; ++option) {
+    if (std::strcmp(option->name, name) == 0) return true;
+  }
+  return false;
 }
 
 // zvcli COMMAND --help: the command's lines of the usage, on stdout.
@@ -113,8 +135,14 @@ void PrintCommandHelp(const Command& command) {
   std::printf("Usage: zvcli %s\n", command.usage);
   if (command.readsCaptureFile) {
     std::printf("\n  --profile PROFILE       keep only the packets the capture profile keeps, numbered\n"
-                "                            without the others\n"
-                "\nFILE may be a capture data file (.zvd), a pcap or a pcapng file.\n");
+                "                            without the others\n");
+    if (TakesOption(command, "-Y")) {
+      std::printf("  -Y FILTER               show only the packets the display filter keeps, with their\n"
+                  "                            numbers as without it (zvcli fields --list: the fields)\n"
+                  "  -f EXPR                 keep only the packets the capture filter (libpcap's\n"
+                  "                            language) keeps, numbered without the others\n");
+    }
+    std::printf("\nFILE may be a capture data file (.zvd), a pcap or a pcapng file.\n");
   }
 }
 

@@ -14,7 +14,7 @@ ORDER = [
     'platform', 'platform/driver',
     'sdk', 'decoders',
     'engine/core', 'engine/io', 'engine/packets', 'engine/streams', 'engine/addressbook', 'engine/capture',
-    'engine/connections', 'engine/files', 'engine/dissection', 'engine/profiles', 'engine/statistics',
+    'engine/connections', 'engine/files', 'engine/dissection', 'engine/filter', 'engine/profiles', 'engine/statistics',
     'engine/export', 'engine/startup',
     'cli',
     'widgets/charts', 'widgets', 'analysis', 'options', 'generator', 'monitor', 'app',

@@ -1,0 +1,53 @@
+#include "engine/filter/packet_fields.h"
+
+#include "engine/dissection/field_nodes.h"
+
+void PacketFields::ReleaseTree() {
+  if (ownedTree_ != nullptr) PsFreeFieldNodes(ownedTree_, 1, 1);
+  ownedTree_ = nullptr;
+}
+
+void PacketFields::Adopt(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, ZV_PACKET_FIELD_NODE* first) {
+  Gather(packet, number, first);
+  ownedTree_ = first;
+}
+
+void PacketFields::Gather(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, const ZV_PACKET_FIELD_NODE* first) {
+  ReleaseTree();
+  packet_ = packet;
+  number_ = number;
+  values_.clear();
+  protocols_.clear();
+  pending_.clear();
+  if (first != nullptr) pending_.push_back(first);
+  while (!pending_.empty()) {  // a node, its children, then its next sibling
+    const ZV_PACKET_FIELD_NODE* node = pending_.back();
+    pending_.pop_back();
+    FieldValue value = GetFieldValue(node, packet->Frame, packet->Header.CapturedLength);
+    if (value.key != nullptr) values_.push_back(value);
+    if (node->Protocol != nullptr && std::find(protocols_.begin(), protocols_.end(), node->Protocol) == protocols_.end()) {
+      protocols_.push_back(node->Protocol);
+    }
+    if (node->Next != nullptr) pending_.push_back(node->Next);
+    if (node->FirstChild != nullptr) pending_.push_back(node->FirstChild);
+  }
+}
+
+FieldValue PacketFields::FrameValue(const FilterField& field) const {
+  FieldValue value;
+  value.key = field.keys.empty() ? nullptr : field.keys.front();
+  switch (field.source) {
+    case FilterField::Source::kFrameNumber: value.number = number_; break;
+    case FilterField::Source::kFrameLength: value.number = packet_->Header.CapturedLength; break;
+    case FilterField::Source::kFrameTime: {
+      const FILETIME& time = packet_->Header.TimeStamp;
+      value.number = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+      break;
+    }
+    default:
+      value.bytes = packet_->Frame;
+      value.length = packet_->Header.CapturedLength;
+      break;
+  }
+  return value;
+}
