@@ -68,8 +68,8 @@ bool TZVDataAnalystForm::SaveCapture() {
 void TZVDataAnalystForm::ExportBtnClick() {
   // "Html Files(*.htm)|*.htm|Comma delimited files(*.csv)|*.csv|Text Files(*.txt)|*.txt"
   SaveChoice choice = AskSavePath(this, "ExportDialog", "Export",
-                                  "Html Files(*.htm) (*.htm);;Comma delimited files(*.csv) (*.csv);;"
-                                  "Text Files(*.txt) (*.txt)",
+                                  "Html Files (*.htm);;Comma delimited files (*.csv);;"
+                                  "Text Files (*.txt)",
                                   "txt");
   if (choice.path.isEmpty()) return;
   if (choice.filterIndex == kHtmlFilter) {
@@ -87,7 +87,7 @@ void TZVDataAnalystForm::ExportBtnClick() {
 void TZVDataAnalystForm::SaveRawPacketClick() {
   const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
   if (packet == nullptr) return;
-  SaveChoice choice = AskSavePath(this, "SaveRawDialog", "Save raw packet", "All Files(*.*) (*)", QString());
+  SaveChoice choice = AskSavePath(this, "SaveRawDialog", "Save raw packet", "All Files (*)", QString());
   if (choice.path.isEmpty()) return;
   if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), packet->Frame, packet->Header.CapturedLength)) {
     ShowWriteFailure("Can not create output file!", choice.path.toStdString());
@@ -98,7 +98,7 @@ void TZVDataAnalystForm::SavePacketTextClick() {
   const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
   if (packet == nullptr) return;
   SaveChoice choice =
-      AskSavePath(this, "SaveTextDialog", "Save", "Text File(*.txt) (*.txt);;All Files(*.*) (*)", QString());
+      AskSavePath(this, "SaveTextDialog", "Save", "Text File (*.txt);;All Files (*)", QString());
   if (choice.path.isEmpty()) return;
   std::string dump = FormatHexDump(packet->Frame, packet->Header.CapturedLength, false);
   if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), dump.data(), dump.size())) {

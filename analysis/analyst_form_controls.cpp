@@ -17,8 +17,9 @@
 
 #include "analysis/data_string_grid.h"
 #include "analysis/memory_limit_bar.h"
+#include "analysis/packet_list/packet_list_columns.h"
 #include "analysis/packet_list_model.h"
-#include "analysis/statistics_pages.h"
+#include "analysis/statistics/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "widgets/analysis_images.h"
 #include "widgets/hex_editor.h"
@@ -29,10 +30,6 @@ constexpr int kTimer1IntervalMs = 1000;
 constexpr const char* kCaption = "Protocol Packet Analyst";
 constexpr int kTreeFontPixels = 12;
 constexpr int kHexFontPixels = 16;
-constexpr int kDesignedGridHeight = 216;
-constexpr int kDesignedTreeHeight = 172;
-constexpr int kDesignedHexHeight = 177;
-constexpr int kDesignedTreeWidth = 200;
 constexpr int kSplitterWidth = 3;
 
 const char* const kPageNames[] = {"PacketPage",       "GeneralPage",   "ProtocolPage",     "MacTrafficPage",
@@ -55,6 +52,7 @@ TZVDataAnalystForm::TZVDataAnalystForm(QWidget* parent) : QWidget(parent) {
   model_ = new PacketListModel(this);
   CreatePages();
   CreatePopupMenus();
+  CreateShortcuts();
 
   ProcessTimer = new QTimer(this);
   ProcessTimer->setObjectName("ProcessTimer");
@@ -83,9 +81,12 @@ void TZVDataAnalystForm::CreatePacketToolBar() {
   PauseBtn->setEnabled(false);
   connect(PauseBtn, &QToolButton::clicked, this, &TZVDataAnalystForm::PauseBtnClick);
   PacketToolBar->addSeparator();
-  TopDownBtn = AddToolButton("TopDownBtn", QString(), kTopDownImage);
-  LeftRightAlignBtn = AddToolButton("LeftRightAlignBtn", QString(), kTreeLeftImage);
-  RightLeftButton = AddToolButton("RightLeftButton", QString(), kTreeRightImage);
+  TopDownBtn = AddToolButton("TopDownBtn", "Layout: packet list, decode tree and hex view one above the other",
+                             kTopDownImage);
+  LeftRightAlignBtn =
+      AddToolButton("LeftRightAlignBtn", "Layout: decode tree on the left of the packet list", kTreeLeftImage);
+  RightLeftButton =
+      AddToolButton("RightLeftButton", "Layout: decode tree on the right of the packet list", kTreeRightImage);
   layoutButtons_ = new QButtonGroup(this);
   for (QToolButton* button : {TopDownBtn, LeftRightAlignBtn, RightLeftButton}) {
     button->setCheckable(true);
@@ -107,10 +108,12 @@ void TZVDataAnalystForm::CreatePacketToolBar() {
 void TZVDataAnalystForm::CreatePacketPage() {
   DataStringGrid = new TDataStringGrid(model_, this);
   setFocusProxy(DataStringGrid);  // the keyboard starts in the packet list when the window comes up
+  packetColumns_ = new PacketListColumns(DataStringGrid);
   connect(DataStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { DataStringGridSelectCell(current.row()); });
   connect(DataStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &TZVDataAnalystForm::DataStringGridTopLeftChanged);
+  WatchUserScrolling();
 
   DataTreeView = new QTreeWidget(this);
   DataTreeView->setObjectName("DataTreeView");
@@ -145,30 +148,6 @@ void TZVDataAnalystForm::CreatePacketPage() {
   ApplyViewMode(TopDown);
 }
 
-void TZVDataAnalystForm::ApplyViewMode(ViewMode mode) {
-  viewMode_ = mode;
-  if (mode == TopDown) {
-    outerSplitter_->setOrientation(Qt::Vertical);
-    outerSplitter_->insertWidget(0, DataStringGrid);
-    outerSplitter_->insertWidget(1, DataTreeView);
-    outerSplitter_->insertWidget(2, DataHexEditor);
-    outerSplitter_->insertWidget(3, gridPanel_);
-    gridPanel_->hide();
-    outerSplitter_->setSizes({kDesignedGridHeight, kDesignedTreeHeight, kDesignedHexHeight, 0});
-    TopDownBtn->setChecked(true);
-    return;
-  }
-  innerSplitter_->insertWidget(0, DataStringGrid);
-  innerSplitter_->insertWidget(1, DataHexEditor);
-  outerSplitter_->setOrientation(Qt::Horizontal);
-  outerSplitter_->insertWidget(mode == TreeLeft ? 0 : 1, DataTreeView);
-  gridPanel_->show();
-  const int rest = std::max(outerSplitter_->width() - kDesignedTreeWidth, kDesignedTreeWidth);
-  outerSplitter_->setSizes(mode == TreeLeft ? QList<int>{kDesignedTreeWidth, rest} : QList<int>{rest, kDesignedTreeWidth});
-  innerSplitter_->setSizes({kDesignedGridHeight, std::max(innerSplitter_->height() - kDesignedGridHeight, 1)});
-  (mode == TreeLeft ? LeftRightAlignBtn : RightLeftButton)->setChecked(true);
-}
-
 void TZVDataAnalystForm::CreatePages() {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("PageControl");
@@ -189,6 +168,8 @@ void TZVDataAnalystForm::CreatePages() {
   TabSet1->setObjectName("TabSet1");
   TabSet1->setShape(QTabBar::RoundedSouth);
   TabSet1->setExpanding(false);
+  TabSet1->setElideMode(Qt::ElideNone);  // a narrow window scrolls the tabs rather than cutting their captions
+  TabSet1->setUsesScrollButtons(true);
   for (const char* caption : kTabCaptions) TabSet1->addTab(caption);
   connect(TabSet1, &QTabBar::currentChanged, this, &TZVDataAnalystForm::TabSet1Change);
 
@@ -241,7 +222,6 @@ void TZVDataAnalystForm::CreatePopupMenus() {
     FollowTcpStream1->setEnabled(transport == TransportKind::Tcp);
     FollowUdpStream1->setEnabled(transport == TransportKind::Udp);
   });
-  connect(DataStringGrid, &TDataStringGrid::searchNextKeyPressed, this, &TZVDataAnalystForm::SearchNext1Click);
   connect(DataStringGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { DataPopupMenu->popup(DataStringGrid->viewport()->mapToGlobal(at)); });
 

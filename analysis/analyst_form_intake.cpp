@@ -10,8 +10,9 @@
 #include "analysis/data_string_grid.h"
 #include "analysis/memory_limit_bar.h"
 #include "analysis/memory_limit_query.h"
+#include "analysis/packet_list/packet_list_columns.h"
 #include "analysis/packet_list_model.h"
-#include "analysis/statistics_pages.h"
+#include "analysis/statistics/statistics_pages.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "engine/io/file_failure_text.h"
 #include "engine/capture/drop_counts.h"
@@ -100,6 +101,8 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   } while (slice.elapsed() + publishCost + kSliceMarginMs < kProcessSliceMs &&
            (packet = TakeNextPacket()) != nullptr);
   model_->PublishRows();
+  packetColumns_->FitToFirstRows();
+  FollowNewestPacket();
   statisticsPages_->RefreshAfterBatch();
   if (shell != nullptr) shell->RefreshMemoryText();
   if (pausedByLimit_) ShowMemoryLimitBar();

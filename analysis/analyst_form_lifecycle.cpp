@@ -8,7 +8,7 @@
 
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
-#include "analysis/statistics_pages.h"
+#include "analysis/statistics/statistics_pages.h"
 #include "analysis/unsaved_packets_query.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "widgets/hex_editor.h"
@@ -87,33 +87,6 @@ void TZVDataAnalystForm::ApplyWindowSettings(QMdiSubWindow* frame) {
   QTimer::singleShot(0, this, &TZVDataAnalystForm::ApplyStoredPaneSizes);
 }
 
-void TZVDataAnalystForm::ApplyStoredPaneSizes() {
-  if (!pendingSizes_) return;
-  pendingSizes_ = false;
-  const ZV_WINDOW_LAYOUT& layout = WindowLayout();
-  QList<int> outer = outerSplitter_->sizes();
-  if (viewMode_ == TopDown) {
-    // Grid, tree, hex view (and the hidden panel): the tree takes what the others leave.
-    const int total = outer[0] + outer[1] + outer[2];
-    const int grid = layout.PktListWnd_Height != 0 ? AsInt(layout.PktListWnd_Height) : outer[0];
-    const int hex = layout.PktHexWnd_Height != 0 ? AsInt(layout.PktHexWnd_Height) : outer[2];
-    outerSplitter_->setSizes({grid, std::max(total - grid - hex, 1), hex, 0});
-    return;
-  }
-  const int treeIndex = viewMode_ == TreeLeft ? 0 : 1;
-  if (layout.PktDecodeWnd_Width != 0) {
-    const int total = outer[0] + outer[1];
-    outer[treeIndex] = AsInt(layout.PktDecodeWnd_Width);
-    outer[1 - treeIndex] = std::max(total - outer[treeIndex], 1);
-    outerSplitter_->setSizes(outer);
-  }
-  if (layout.PktListWnd_Height != 0) {
-    QList<int> inner = innerSplitter_->sizes();
-    const int total = inner[0] + inner[1];
-    innerSplitter_->setSizes({AsInt(layout.PktListWnd_Height), std::max(total - AsInt(layout.PktListWnd_Height), 1)});
-  }
-}
-
 void TZVDataAnalystForm::StoreWindowSettings() {
   ZV_WINDOW_LAYOUT& layout = WindowLayout();
   const bool maximised = frame_ != nullptr && frame_->isMaximized();
@@ -126,10 +99,5 @@ void TZVDataAnalystForm::StoreWindowSettings() {
     layout.PktWnd_Height = static_cast<DWORD>(geometry.height());
   }
   layout.PktViewMode = static_cast<DWORD>(viewMode_);
-  layout.PktListWnd_Width = static_cast<DWORD>(DataStringGrid->width());
-  layout.PktListWnd_Height = static_cast<DWORD>(DataStringGrid->height());
-  layout.PktHexWnd_Width = static_cast<DWORD>(DataHexEditor->width());
-  layout.PktHexWnd_Height = static_cast<DWORD>(DataHexEditor->height());
-  layout.PktDecodeWnd_Width = static_cast<DWORD>(DataTreeView->width());
-  layout.PktDecodeWnd_Height = static_cast<DWORD>(DataTreeView->height());
+  StorePaneSizes(layout);
 }

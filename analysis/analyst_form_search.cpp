@@ -1,4 +1,5 @@
-// The analysis window's packet search: the find dialog, "Search Next" and F3, the walk
+// The analysis window's packet search: the find dialog, "Search Next" (F3), the previous
+// match (Shift+F3), the walk
 // over the packet list with the program's find state, and the selection of a match.
 #include <QScrollBar>
 
@@ -12,11 +13,16 @@
 void TZVDataAnalystForm::Search1Click() {
   TZVFindForm form(FindInfo(), this);
   if (form.exec() != QDialog::Accepted) return;
-  SearchPackets(FindInfo().Direction == kFindAll ? 0 : RowAfterSelection());
+  SearchPackets(FindInfo().Direction == kFindAll ? 0 : RowAfterSelection(), FindInfo().Direction);
 }
 
 void TZVDataAnalystForm::SearchNext1Click() {
-  if (CanSearchNext()) SearchPackets(RowAfterSelection());
+  if (CanSearchNext()) SearchPackets(RowAfterSelection(), FindInfo().Direction);
+}
+
+// Shift+F3: the last search, towards the first packet from the row above the selection.
+void TZVDataAnalystForm::SearchPreviousClick() {
+  if (CanSearchNext()) SearchPackets(CurrentRow() - 1, kFindUp);
 }
 
 bool TZVDataAnalystForm::CanSearchNext() const { return HasCurrentText(FindInfo()) && !model_->Packets().empty(); }
@@ -26,11 +32,11 @@ qsizetype TZVDataAnalystForm::RowAfterSelection() const {
   return current.isValid() ? current.row() + 1 : 0;
 }
 
-void TZVDataAnalystForm::SearchPackets(qsizetype start) {
+void TZVDataAnalystForm::SearchPackets(qsizetype start, DWORD direction) {
   const size_t count = model_->Packets().size();
   if (start < 0 || static_cast<size_t>(start) >= count) return;  // silently, as at the end of the list
   const std::vector<BYTE> pattern = SearchPattern(FindInfo());
-  const std::optional<size_t> found = SearchPacketList(count, start, FindInfo().Direction, [&](size_t index) {
+  const std::optional<size_t> found = SearchPacketList(count, start, direction, [&](size_t index) {
     return PacketMatches(static_cast<qsizetype>(index), pattern);
   });
   if (found) {

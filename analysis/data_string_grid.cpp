@@ -2,7 +2,6 @@
 
 #include <QDrag>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -32,6 +31,11 @@ TDataStringGrid::TDataStringGrid(PacketListModel* model, QWidget* parent) : QTab
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   for (int column = 0; column < PacketListModel::ColumnCount; ++column) setColumnWidth(column, kColumnWidths[column]);
+  QPalette colours = palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+  }
+  setPalette(colours);
 }
 
 int TDataStringGrid::TopRow() const { return verticalScrollBar()->value(); }
@@ -48,6 +52,17 @@ void TDataStringGrid::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
 }
 
+void TDataStringGrid::updateGeometries() {
+  QScrollBar* bar = verticalScrollBar();
+  const bool atLastRow = bar->maximum() > 0 && bar->value() == bar->maximum();
+  QTableView::updateGeometries();
+  if (model() == nullptr) return;  // while the view is being made
+  const int wholeRows = std::max(viewport()->height() / kRowHeight, 1);
+  const int lastTop = std::max(model()->rowCount() - wholeRows, 0);
+  if (bar->maximum() != lastTop) bar->setRange(0, lastTop);
+  if (atLastRow) bar->setValue(lastTop);  // the last row stays whole in view when the view gets shorter
+}
+
 void TDataStringGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     QModelIndex index = indexAt(event->position().toPoint());
@@ -58,14 +73,6 @@ void TDataStringGrid::mousePressEvent(QMouseEvent* event) {
     }
   }
   QTableView::mousePressEvent(event);
-}
-
-void TDataStringGrid::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-    emit searchNextKeyPressed();
-    return;
-  }
-  QTableView::keyPressEvent(event);
 }
 
 void TDataStringGrid::StartPacketDrag() {

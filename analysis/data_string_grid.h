@@ -1,6 +1,6 @@
 // The packet list's table: rows are summarised just before they are drawn, pressing the
-// right mouse button on a selected row drags the selected packets, and F3 asks for the
-// next match of the last search.
+// right mouse button on a selected row drags the selected packets, and the current row
+// stays highlighted while the focus is elsewhere.
 #pragma once
 
 #include <QTableView>
@@ -21,13 +21,13 @@ class TDataStringGrid : public QTableView {
   // Summarises the rows in view (and the one below) that need it.
   void FillVisibleRows();
 
- signals:
-  void searchNextKeyPressed();  // F3
-
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Rows are of one height: the scroll range lets the last row be shown whole, also when
+  // a scroll bar appearing has just made the view shorter; a view showing the last row
+  // keeps showing it whole.
+  void updateGeometries() override;
   void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void StartPacketDrag();

@@ -46,6 +46,7 @@ TZVFindForm::TZVFindForm(FIND_INFO_BLOCK& info, QWidget* parent) : QDialog(paren
   layout->addWidget(pages);
   layout->addWidget(buttons);
   ShowStoredSettings();
+  TextComboBox->setFocus();  // the dialog opens ready for typing
 }
 
 QWidget* TZVFindForm::CreateTextPage() {

@@ -1,11 +1,11 @@
 #include "analysis/packet_list_model.h"
+#include "analysis/packet_list/packet_time_column.h"
 
 #include <QColor>
 
 #include "engine/dissection/analysis_pass.h"
 #include "engine/dissection/malformed_mark.h"
 #include "engine/packets/adapter_block.h"
-#include "engine/packets/packet_time_text.h"
 #include "widgets/display_conversions.h"
 
 namespace {
@@ -15,7 +15,11 @@ const char* const kHeaders[PacketListModel::ColumnCount] = {
 
 }  // namespace
 
-PacketListModel::PacketListModel(QObject* parent) : QAbstractTableModel(parent), texts_(kTextCacheRows) {}
+PacketListModel::PacketListModel(QObject* parent) : QAbstractTableModel(parent), texts_(kTextCacheRows) {
+  connect(&PacketListPreferences::Instance(), &PacketListPreferences::formatChanged, this, [this] {
+    if (publishedRows_ > 0) emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
+  });
+}
 
 PacketListModel::~PacketListModel() { ReleasePacketList(packets_); }
 
@@ -63,11 +67,7 @@ QString PacketListModel::CellText(qsizetype index, int column) const {
   switch (column) {
     case IdColumn: return QString::number(index + 1);
     case LengthColumn: return QString::number(packet->Header.CapturedLength);
-    case TimeColumn: {
-      char text[kPacketTimeTextSize];
-      FormatPacketTime(packet->Header.TimeStamp, text);
-      return QString::fromLatin1(text);
-    }
+    case TimeColumn: return TimeColumnText(packets_, static_cast<size_t>(index), PacketListPreferences::Instance().Format());
     case AdapterColumn:
       return packet->Adapter != nullptr ? QString::fromStdString(packet->Adapter->Description) : QString();
     default: break;

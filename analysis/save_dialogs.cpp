@@ -1,19 +1,32 @@
 #include "analysis/save_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 #include <utility>
 
 #include "engine/files/capture_file_saving.h"
 
 namespace {
 
-// "htm" for "Html Files(*.htm) (*.htm)": the one extension a filter's patterns name, or
+// "htm" for "Html Files (*.htm)": the one extension a filter's patterns name, or
 // nothing for a filter such as "All Files (*)".
 QString ExtensionOfFilter(const QString& filter) {
   static const QRegularExpression kSingleExtension(R"(\(\*\.(\w+)\)$)");
   QRegularExpressionMatch match = kSingleExtension.match(filter.trimmed());
   return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The filter whose extension the name ends in (without regard to case), when one does:
+// what the user typed wins over the filter left selected.
+std::optional<int> FilterOfName(const QStringList& filters, const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.isEmpty()) return std::nullopt;
+  for (qsizetype index = 0; index < filters.size(); ++index) {
+    if (ExtensionOfFilter(filters[index]).compare(suffix, Qt::CaseInsensitive) == 0) return static_cast<int>(index);
+  }
+  return std::nullopt;
 }
 
 // A save dialog in which a name typed without extension takes the chosen filter's
@@ -69,5 +82,7 @@ SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& t
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {QString(), 0};
-  return {dialog.selectedFiles().first(), static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()))};
+  const QString path = dialog.selectedFiles().first();
+  return {path, FilterOfName(dialog.nameFilters(), path)
+                    .value_or(static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())))};
 }

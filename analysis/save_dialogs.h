@@ -11,8 +11,10 @@ struct SaveChoice {
   int filterIndex;  // 0 for the first filter of the list
 };
 
-// filters: Qt's form, "Text File(*.txt) (*.txt);;All Files(*.*) (*)". A name typed without
-// extension takes the chosen filter's extension, or defaultSuffix for a filter of any file.
+// filters: Qt's form, "Text File (*.txt);;All Files (*)". A name typed without extension
+// takes the chosen filter's extension, or defaultSuffix for a filter of any file; a name
+// typed with the extension of one of the filters gets that filter's index, whichever
+// filter was left selected.
 SaveChoice AskSavePath(QWidget* parent, const char* dialogName, const QString& title, const QString& filters,
                        const QString& defaultSuffix);
 

@@ -21,6 +21,7 @@
 #include "engine/statistics/local_hardware_addresses.h"
 #include "sdk/zvsdk.h"
 
+class PacketListColumns;
 class PacketListModel;
 class QAction;
 class QButtonGroup;
@@ -38,6 +39,7 @@ class TDataStringGrid;
 class TMemoryLimitBar;
 class TStatisticsPages;
 class THexEditor;
+struct ZV_WINDOW_LAYOUT;
 
 class TZVDataAnalystForm : public QWidget {
   Q_OBJECT
@@ -122,6 +124,9 @@ class TZVDataAnalystForm : public QWidget {
   void TreeDecreaseFontClick();
   void Search1Click();
   void SearchNext1Click();
+  void SearchPreviousClick();
+  // Ctrl+G: asks for a packet number and selects that packet.
+  void GoToPacketClick();
   // The memory limit bar's button: the memory dialog; a limit no longer reached resumes.
   void MemoryLimitButtonClick();
   // The selected packet's conversation in a Follow Stream window.
@@ -135,9 +140,20 @@ class TZVDataAnalystForm : public QWidget {
   void CreatePacketToolBar();
   void CreatePacketPage();
   void CreatePopupMenus();
+  void CreateShortcuts();
+  // The grid's current row, -1 when none; the row of the last packet, -1 when none.
+  int CurrentRow() const;
+  int LastPacketRow() const;
+  // Makes the row current and selected and scrolls it into view; rows without a packet
+  // are ignored.
+  void SelectPacketRow(int row);
+  void WatchUserScrolling();
+  // With Auto Scroll on in a live window: the newest packet into view.
+  void FollowNewestPacket();
   void CreatePages();
   QToolButton* AddToolButton(const char* name, const QString& hint, int image);
   void ApplyViewMode(ViewMode mode);
+  void KeepCurrentRowInView();
   void SetPaused(bool paused);
   // Before a file is read: true when it may be loaded (the limit raised if the user chose so).
   bool MayLoadFileOfSize(uint64_t bytes);
@@ -157,10 +173,11 @@ class TZVDataAnalystForm : public QWidget {
   void ReleaseQueuedPackets();
   void GiveBackListedPackets();
   void ApplyStoredPaneSizes();
+  void StorePaneSizes(ZV_WINDOW_LAYOUT& layout) const;
   // Packet search with the program's find state, from the packet at `start`.
   bool CanSearchNext() const;
   qsizetype RowAfterSelection() const;
-  void SearchPackets(qsizetype start);
+  void SearchPackets(qsizetype start, DWORD direction);
   bool PacketMatches(qsizetype index, const std::vector<BYTE>& pattern);
   void SelectFoundRow(int row);
   // Whether the selected packet is TCP or UDP (asked whenever the popup menu opens, so it
@@ -179,6 +196,7 @@ class TZVDataAnalystForm : public QWidget {
   QToolButton* FindBtn = nullptr;
   QButtonGroup* layoutButtons_ = nullptr;
   TDataStringGrid* DataStringGrid = nullptr;
+  PacketListColumns* packetColumns_ = nullptr;
   QTreeWidget* DataTreeView = nullptr;
   THexEditor* DataHexEditor = nullptr;
   QWidget* gridPanel_ = nullptr;  // grid and hex view when the tree stands beside them
@@ -213,6 +231,8 @@ class TZVDataAnalystForm : public QWidget {
   bool capturedLive_ = false;    // the window has captured live
   bool unsavedCapture_ = false;  // it lists captured packets not saved since
   bool pendingSizes_ = false;
+  bool followingNewest_ = false;  // the window itself scrolls to the newest packet
+  int lastScrollValue_ = 0;
   uint64_t keptBytes_ = 0;  // bytes of the listed packets counted against the memory limit
   bool loading_ = false;
   ViewMode viewMode_ = TopDown;

@@ -21,7 +21,7 @@ void TZelvoranMainForm::Open1Click() {
   // typed without extension is opened as typed.
   QFileDialog OpenDataDialog(this, "Open", QString(),
                              "All capture files (*.zvd *.pcap *.pcapng *.cap);;pcapng (*.pcapng);;pcap (*.pcap *.cap);;"
-                             "Capture data file (*.zvd);;All Files(*.*) (*)");
+                             "Capture data file (*.zvd);;All Files (*)");
   OpenDataDialog.setObjectName("OpenDataDialog");
   OpenDataDialog.setFileMode(QFileDialog::ExistingFile);
   OpenDataDialog.setAcceptMode(QFileDialog::AcceptOpen);

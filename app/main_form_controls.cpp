@@ -28,12 +28,13 @@ void TZelvoranMainForm::CreateMenus() {
 
   QMenu* file = bar->addMenu("&File");
   file->setObjectName("File1");
-  AddMenuItem(file, "Open1", "Open ...", 8, &TZelvoranMainForm::Open1Click);
+  AddMenuItem(file, "Open1", "Open ...", 8, &TZelvoranMainForm::Open1Click)->setShortcut(QKeySequence::Open);
   AddMenuItem(file, "CaptureSelectAdapter", "Select Adapter ...", 5, &TZelvoranMainForm::CaptureSelectAdapterClick);
   AddMenuItem(file, "ZVExit", "&Exit", kNoImage, &TZelvoranMainForm::ZVExitClick);
 
   CaptureMenu = bar->addMenu("&Capture");
   CaptureMenu->setObjectName("CaptureMenu");
+  CreateViewMenu(CaptureMenu->menuAction());
   connect(CaptureMenu, &QMenu::aboutToShow, this, &TZelvoranMainForm::CaptureMenuClick);
   CaptureStartItem = AddMenuItem(CaptureMenu, "CaptureStart", "Start", 1, &TZelvoranMainForm::CaptureStartClick);
   CaptureStopItem = AddMenuItem(CaptureMenu, "CaptureStop", "Stop", 0, &TZelvoranMainForm::CaptureStopClick);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kColumnWidth = 150;
+constexpr int kDeviceColumnWidth = 150;  // at least
 constexpr char kDialUpDevice[] = "\\Device\\NdisWanIp";
 constexpr int kIndexRole = Qt::UserRole;
 
@@ -41,12 +41,10 @@ TZVSelectAdapterForm::TZVSelectAdapterForm(const std::vector<ZV_ADAPTER_INFO>& a
   ZVAdapterListView->setRootIsDecorated(false);
   ZVAdapterListView->setSortingEnabled(false);
   ZVAdapterListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ZVAdapterListView->setColumnWidth(0, kColumnWidth);
-  ZVAdapterListView->setColumnWidth(1, kColumnWidth);
-  auto* warning = new QLabel("Don't select adapter named \"RAS Async Adapter\"!", this);
-  warning->setObjectName("WarningLabel");
-  warning->setWordWrap(true);
-  warning->setStyleSheet("color: red; font-weight: bold;");
+  // The description takes the room the dialog has; the interface name beside it is
+  // shown whole (see FormCreate). No dial-up warning: Linux has no "RAS Async Adapter".
+  ZVAdapterListView->header()->setStretchLastSection(false);
+  ZVAdapterListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBitBtn");
@@ -57,7 +55,6 @@ TZVSelectAdapterForm::TZVSelectAdapterForm(const std::vector<ZV_ADAPTER_INFO>& a
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(banner);
   layout->addWidget(ZVAdapterListView, 1);
-  layout->addWidget(warning);
   layout->addWidget(buttons);
   resize(420, 300);
   FormCreate();
@@ -76,6 +73,8 @@ void TZVSelectAdapterForm::FormCreate() {
     row->setIcon(0, AdapterImage(dialUp));
     row->setData(0, kIndexRole, static_cast<qulonglong>(index));
   }
+  ZVAdapterListView->resizeColumnToContents(1);
+  ZVAdapterListView->setColumnWidth(1, std::max(ZVAdapterListView->columnWidth(1), kDeviceColumnWidth));
 }
 
 void TZVSelectAdapterForm::OkBitBtnClick() {

@@ -116,6 +116,7 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   void CreateMenus();
   void CreateCoolBar();
   void CreateWindowMenus(QMenu* file);
+  void CreateViewMenu(QAction* before);
   static QString OpenAdapterNames();
   QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int image,
                        void (TZelvoranMainForm::*handler)());

@@ -45,7 +45,7 @@ bool TZVChooseAppForm::MonitorEnabled() const { return EnabledCheckBox->isChecke
 // Programs on Linux have no extension of their own: the dialog offers every file, and
 // "*.exe" for programs of the original platform.
 void TZVChooseAppForm::BrowseBtnClick() {
-  QFileDialog dialog(this, "Open", QString(), "All Files(*.*) (*);;Application(*.exe) (*.exe)");
+  QFileDialog dialog(this, "Open", QString(), "All Files (*);;Application (*.exe)");
   dialog.setObjectName("OpenAppDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

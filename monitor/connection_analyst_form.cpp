@@ -278,7 +278,7 @@ int TZVConnectionAnalystForm::ExportShownPackets(const std::string& path) {
 }
 
 void TZVConnectionAnalystForm::ExportItemClick() {
-  QFileDialog dialog(this, "Export", QString(), "*.txt (*.txt);;All Files(*.*) (*)");
+  QFileDialog dialog(this, "Export", QString(), "Text Files (*.txt);;All Files (*)");
   dialog.setObjectName("ExportDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");

@@ -85,7 +85,7 @@ void TZVNewOptForm::UpdateControls() {
 }
 
 void TZVNewOptForm::BrowseBtnClick() {
-  QFileDialog dialog(this, QString(), QString(), "Capture Profile(*.zvo) (*.zvo)");
+  QFileDialog dialog(this, QString(), QString(), "Capture Profile (*.zvo)");
   dialog.setObjectName("ImportDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("zvo");

@@ -122,7 +122,7 @@ void TOptionForm::RenOptBtnClick() {
 }
 
 void TOptionForm::ExportOptBtnClick() {
-  QFileDialog dialog(this, "Export Capture profiles.", QString(), "Capture profiles(*.zvo) (*.zvo)");
+  QFileDialog dialog(this, "Export Capture profiles.", QString(), "Capture profiles (*.zvo)");
   dialog.setObjectName("ExportDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -31,6 +31,9 @@ constexpr LayoutValue kLayoutValues[] = {
     {"PktHexWnd_Height", &ZV_WINDOW_LAYOUT::PktHexWnd_Height, 0},
     {"PktDecodeWnd_Width", &ZV_WINDOW_LAYOUT::PktDecodeWnd_Width, 0},
     {"PktDecodeWnd_Height", &ZV_WINDOW_LAYOUT::PktDecodeWnd_Height, 0},
+    {"PktListWnd_Share", &ZV_WINDOW_LAYOUT::PktListWnd_Share, 0},
+    {"PktHexWnd_Share", &ZV_WINDOW_LAYOUT::PktHexWnd_Share, 0},
+    {"PktDecodeWnd_Share", &ZV_WINDOW_LAYOUT::PktDecodeWnd_Share, 0},
 };
 static_assert(std::size(kLayoutValues) * sizeof(DWORD) == sizeof(ZV_WINDOW_LAYOUT));
 
@@ -52,6 +55,10 @@ void ReadWindowSettings(ZV_WINDOW_LAYOUT& layout) {
   layout.IsAppMax = layout.IsAppMax != 0 ? 1 : 0;
   layout.IsPktWndMax = layout.IsPktWndMax != 0 ? 1 : 0;
   if (layout.PktViewMode > kLastViewMode) layout.PktViewMode = 0;
+  for (DWORD ZV_WINDOW_LAYOUT::*share : {&ZV_WINDOW_LAYOUT::PktListWnd_Share, &ZV_WINDOW_LAYOUT::PktHexWnd_Share,
+                                          &ZV_WINDOW_LAYOUT::PktDecodeWnd_Share}) {
+    if (layout.*share >= kWholeShare) layout.*share = 0;  // no pane takes all of its splitter
+  }
 }
 
 void WriteWindowSettings(const ZV_WINDOW_LAYOUT& layout) {

@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <QTest>
 #include <cstring>
 
 #include "engine/core/engine_state.h"
@@ -98,6 +99,14 @@ void AnalysisWindowTest::RunIntake(TZVDataAnalystForm* window) {
   do {
     window->ProcessTimerTimer();
   } while (window->QueuedPackets() > 0 || window->IsLoading());
+  ProcessEvents();
+}
+
+void AnalysisWindowTest::PressKey(QWidget* focus, int key, Qt::KeyboardModifiers modifiers) {
+  area_.activateWindow();  // back from a dialog
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&area_));
+  focus->setFocus();
+  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
   ProcessEvents();
 }
 

@@ -71,6 +71,8 @@ class AnalysisWindowTest : public testing::Test {
   // until everything queued (or the file being read) is processed.
   void Deliver(TZVDataAnalystForm* window, const std::vector<std::vector<uint8_t>>& frames);
   void RunIntake(TZVDataAnalystForm* window);
+  // A key pressed as the user does: in the active window, with the focus in that control.
+  void PressKey(QWidget* focus, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // The displayed text of a grid cell.
   QString Cell(TZVDataAnalystForm* window, int row, int column);
 

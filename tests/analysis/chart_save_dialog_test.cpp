@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 
-#include "analysis/chart_save_dialog.h"
+#include "analysis/statistics/chart_save_dialog.h"
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/gui_support/qt_test_application.h"
 #include "tests/support/test_files.h"
@@ -32,7 +32,7 @@ TEST_F(ChartSaveDialogTest, OffersTheThreePictureTypes) {
     qobject_cast<QFileDialog*>(dialog)->reject();
   });
   EXPECT_FALSE(SaveChartWithDialog(&chart_, chart_));
-  EXPECT_EQ(filters, QStringList({"JPEG(*.jpg) (*.jpg)", "PDF(*.pdf) (*.pdf)", "BITMAP(*.bmp) (*.bmp)"}));
+  EXPECT_EQ(filters, QStringList({"JPEG (*.jpg)", "PDF (*.pdf)", "BITMAP (*.bmp)"}));
 }
 
 TEST_F(ChartSaveDialogTest, TheChosenFilterDecidesTheFormat) {

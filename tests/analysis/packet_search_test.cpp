@@ -69,7 +69,7 @@ class PacketSearchTest : public AnalysisWindowTest {
     });
     Find<QToolButton>(window_, "FindBtn")->click();
   }
-  void PressF3() { QTest::keyClick(grid_, Qt::Key_F3); }
+  void PressF3() { PressKey(grid_, Qt::Key_F3); }
   int CurrentRow() const { return grid_->currentIndex().row(); }
   void Select(int row) { grid_->selectRow(row); }
   // How often a search has said it found nothing.
@@ -239,7 +239,7 @@ TEST_F(PacketSearchTest, SearchNextNeedsATextAndPacketsAndUsesTheSearchOfAnyWind
   Deliver(second, {ListFrame(0), ListFrame(kFirstMarked)});
   auto* secondGrid = Find<TDataStringGrid>(second, "DataStringGrid");
   secondGrid->selectRow(0);
-  QTest::keyClick(secondGrid, Qt::Key_F3);
+  PressKey(secondGrid, Qt::Key_F3);
   EXPECT_EQ(secondGrid->currentIndex().row(), 1) << "the last search of any window is repeated";
 }
 

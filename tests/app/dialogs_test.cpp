@@ -1,6 +1,7 @@
 // The adapter selection dialog on its own: its rows, the dial-up caption, and the choice
 // it hands back; and the memory limit dialog's bounds.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <cstring>
@@ -52,6 +53,24 @@ TEST_F(SelectAdapterFormTest, RowsShowDescriptionAndDeviceWithTheDialUpCaption) 
   EXPECT_NE(list->topLevelItem(0)->icon(0).cacheKey(), list->topLevelItem(1)->icon(0).cacheKey());
   EXPECT_EQ(list->headerItem()->text(0), "Adapter Name");
   EXPECT_EQ(list->columnWidth(1), 150);
+}
+
+TEST_F(SelectAdapterFormTest, TheInterfaceNameIsShownWholeBesideTheDescriptionWithoutTheDialUpWarning) {
+  const std::vector<ZV_ADAPTER_INFO> adapters = {Adapter("Emulated Ethernet Adapter 0", "emu0"),
+                                                 Adapter("USB", "enx0123456789abcdef0123")};
+  TZVSelectAdapterForm form(adapters);
+  form.show();
+  QTreeWidget* list = List(form);
+  const QFontMetrics metrics(list->font());
+  EXPECT_GT(list->columnWidth(1), metrics.horizontalAdvance("enx0123456789abcdef0123"));
+  for (QLabel* label : form.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("RAS Async Adapter"));
+
+  struct Case { int width; };
+  for (Case c : {Case{420}, Case{900}, Case{420}}) {
+    form.resize(c.width, 300);
+    ProcessEvents();
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << "the columns fill the list";
+  }
 }
 
 TEST_F(SelectAdapterFormTest, OkHandsBackTheTickedAdaptersInListOrder) {

@@ -49,7 +49,7 @@ BarSeriesView::~BarSeriesView() {
 }
 
 void BarSeriesView::Append(const ChartPoint& point) {
-  auto* set = new QBarSet(point.label);
+  auto* set = new QBarSet(ShownChartText(point.label));
   set->append(point.value);
   set->setColor(point.color);
   set->setBorderColor(point.color.darker());
@@ -67,7 +67,7 @@ void BarSeriesView::SetValue(int index, double value) { sets_[static_cast<size_t
 void BarSeriesView::SetMarks(const ChartPoints& points, double total) {
   double largest = 0;
   for (size_t i = 0; i < sets_.size(); ++i) {
-    QString mark = ChartMark(points[i], total);
+    QString mark = ShownChartText(ChartMark(points[i], total));
     if (sets_[i]->label() != mark) sets_[i]->setLabel(mark);  // each change redoes the legend
     largest = std::max(largest, points[i].value);
   }

@@ -24,4 +24,6 @@ QString ChartMark(const ChartPoint& point, double total) {
   return QStringLiteral("%1 %2 %").arg(point.label).arg(percent, 0, 'f', 1);
 }
 
+QString ShownChartText(const QString& text) { return text.toHtmlEscaped(); }
+
 QColor ChartPointColor(int index) { return QColor(kPalette[static_cast<size_t>(index) % kPalette.size()]); }

@@ -23,16 +23,20 @@ PieSeriesView::~PieSeriesView() {
 void PieSeriesView::Append(const ChartPoint& point) {
   auto* slice = new QPieSlice(point.label, point.value);
   slice->setBrush(point.color);
-  slice->setLabelVisible(true);
+  slice->setLabelVisible(point.value > 0);  // labels of empty slices would lie on each other
   series_->append(slice);
   slices_.push_back(slice);
 }
 
-void PieSeriesView::SetValue(int index, double value) { slices_[static_cast<size_t>(index)]->setValue(value); }
+void PieSeriesView::SetValue(int index, double value) {
+  QPieSlice* slice = slices_[static_cast<size_t>(index)];
+  slice->setValue(value);
+  slice->setLabelVisible(value > 0);
+}
 
 void PieSeriesView::SetMarks(const ChartPoints& points, double total) {
   for (size_t i = 0; i < slices_.size(); ++i) {
-    QString mark = ChartMark(points[i], total);
+    QString mark = ShownChartText(ChartMark(points[i], total));
     if (slices_[i]->label() != mark) slices_[i]->setLabel(mark);
   }
 }

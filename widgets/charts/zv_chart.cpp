@@ -30,6 +30,7 @@ int TZVChart::AddPoint(const QString& label, double value) {
   points_.push_back({label, value, ChartPointColor(index)});
   series_->Append(points_.back());
   ScheduleMarks();
+  ShowEmptyText();
   return index;
 }
 
@@ -46,7 +47,17 @@ void TZVChart::Clear() {
   series_.reset();
   points_.clear();
   series_ = MakeSeriesView(kind_, points_, chart_, pyramid_);
+  ShowEmptyText();
 }
+
+void TZVChart::SetEmptyText(const QString& text) {
+  emptyText_ = text;
+  ShowEmptyText();
+}
+
+QString TZVChart::ShownEmptyText() const { return chart_->title(); }
+
+void TZVChart::ShowEmptyText() { chart_->setTitle(points_.empty() ? ShownChartText(emptyText_) : QString()); }
 
 void TZVChart::SetKind(ChartKind kind) {
   if (series_ && kind == kind_) return;

@@ -32,6 +32,10 @@ class TZVChart : public QWidget {
   // Removes every point.
   void Clear();
 
+  // What the chart says while it has no point (e.g. how to get points into it).
+  void SetEmptyText(const QString& text);
+  QString ShownEmptyText() const;
+
   void SetKind(ChartKind kind);
   ChartKind Kind() const { return kind_; }
 
@@ -53,6 +57,7 @@ class TZVChart : public QWidget {
 
  private:
   void ScheduleMarks();
+  void ShowEmptyText();
   void WriteMarks();
   QImage RenderChartPicture(const QSize& size);
 
@@ -65,4 +70,5 @@ class TZVChart : public QWidget {
   QStackedLayout* pages_;
   std::unique_ptr<ChartSeriesView> series_;
   bool marksPending_ = false;
+  QString emptyText_;
 };

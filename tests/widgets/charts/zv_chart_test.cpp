@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QTextDocument>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSignalSpy>
@@ -227,6 +230,56 @@ TEST_F(ChartTest, BarsAddedWhileShownStandBesideTheOthers) {
     }
     EXPECT_GT(covered, 1000) << "kind " << static_cast<int>(kind);
   }
+}
+
+TEST_F(ChartTest, LabelsThatLookLikeMarkupAreShownAsWritten) {
+  chart_.AddPoint("< 64", 3);
+  chart_.AddPoint("> 1023 & more", 1);
+  for (ChartKind kind : kSeriesKinds) {
+    chart_.SetKind(kind);
+    chart_.RenderPicture(QSize(200, 150));  // the marks are written
+    QStringList legend;
+    for (QLegendMarker* marker : chart_.Chart()->legend()->markers()) legend << marker->label();
+    const std::vector<ShownPoint> shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      QTextDocument document;
+      document.setHtml(shown[i].text);  // as Qt Charts reads a label
+      EXPECT_TRUE(document.toPlainText().startsWith(chart_.PointLabel(static_cast<int>(i))))
+          << document.toPlainText().toStdString();
+    }
+    for (const QString& label : legend) {
+      QTextDocument document;
+      document.setHtml(label);
+      EXPECT_FALSE(document.toPlainText().isEmpty());
+    }
+  }
+}
+
+TEST_F(ChartTest, EmptySlicesShowNoLabel) {
+  chart_.AddPoint("TCP", 5);
+  chart_.AddPoint("UDP", 0);
+  chart_.AddPoint("ICMP", 0);
+  auto* pie = qobject_cast<QPieSeries*>(ActiveSeries());
+  ASSERT_NE(pie, nullptr);
+  EXPECT_TRUE(pie->slices().at(0)->isLabelVisible());
+  EXPECT_FALSE(pie->slices().at(1)->isLabelVisible());
+  EXPECT_FALSE(pie->slices().at(2)->isLabelVisible());
+  chart_.SetPointValue(1, 2);
+  chart_.SetPointValue(0, 0);
+  EXPECT_FALSE(pie->slices().at(0)->isLabelVisible());
+  EXPECT_TRUE(pie->slices().at(1)->isLabelVisible());
+}
+
+TEST_F(ChartTest, AnEmptyChartSaysWhatItsTextSaysUntilItHasAPoint) {
+  chart_.SetEmptyText("Tick rows <here>");
+  QTextDocument document;
+  document.setHtml(chart_.ShownEmptyText());
+  EXPECT_EQ(document.toPlainText(), "Tick rows <here>");
+  chart_.AddPoint("TCP", 1);
+  EXPECT_TRUE(chart_.ShownEmptyText().isEmpty());
+  chart_.Clear();
+  EXPECT_FALSE(chart_.ShownEmptyText().isEmpty());
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "analysis/protocol_statistics_page.h"
+#include "analysis/statistics/protocol_statistics_page.h"
 
 #include <QBoxLayout>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "analysis/statistics_list.h"
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/statistics_page_controls.h"
 #include "engine/statistics/station_statistics.h"
 #include "engine/statistics/statistics_columns.h"
 #include "sdk/text_copy.h"
@@ -25,13 +25,12 @@ TProtocolStatisticsPage::TProtocolStatisticsPage(QWidget* parent, std::vector<ZV
   list_ = new TStatisticsList(this, "ProtListView", {std::begin(kProtocolCaptions), std::end(kProtocolCaptions)});
   chart_ = new TZVChart(this, ChartKind::Bar);
   chart_->setObjectName("ProtChart");
-  QBoxLayout* tools = LayOutPage(this, list_, chart_);
+  QLayout* tools = LayOutPage(this, list_, chart_);
   QBoxLayout* unit = AddButtonGroup(tools);
   packetButton_ = AddRadioButton(unit, "ProtPacketBtn", "Statistics by Packets");
   AddRadioButton(unit, "ProtByteBtn", "Statistics by Bytes")->setChecked(true);
   AddChartKindButtons(tools, "Prot", chart_, {ChartKind::Pie, ChartKind::Bar, ChartKind::Donut});
   AddSaveChartButton(tools, "Prot", chart_);
-  tools->addStretch(1);
   connect(packetButton_, &QAbstractButton::toggled, this, [this] { RefreshAll(false); });
   connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
     if (column == 0) CheckChanged(static_cast<TStatisticsListItem*>(row));

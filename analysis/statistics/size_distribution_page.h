@@ -22,7 +22,7 @@ class TSizeDistributionPage : public QWidget {
   TZVChart* Chart() const { return chart_; }
 
  private:
-  void CreateButtons(class QBoxLayout* tools);
+  void CreateButtons(class QLayout* tools);
   void WriteRow(int sizeClass);
   void SetSlice(int sizeClass, uint64_t value);
   uint64_t ValueOf(int sizeClass) const;

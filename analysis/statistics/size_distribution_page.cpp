@@ -1,12 +1,12 @@
-#include "analysis/size_distribution_page.h"
+#include "analysis/statistics/size_distribution_page.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "analysis/statistics_list.h"
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/statistics_page_controls.h"
 #include "engine/statistics/statistics_columns.h"
 #include "widgets/charts/zv_chart.h"
 
@@ -30,7 +30,7 @@ TSizeDistributionPage::TSizeDistributionPage(QWidget* parent, TRAFFIC_STATISTICS
   });
 }
 
-void TSizeDistributionPage::CreateButtons(QBoxLayout* tools) {
+void TSizeDistributionPage::CreateButtons(QLayout* tools) {
   QBoxLayout* direction = AddButtonGroup(tools);
   inboundButton_ = AddRadioButton(direction, "SizeInBtn", "Inbound");
   outboundButton_ = AddRadioButton(direction, "SizeOutBtn", "Outbound");
@@ -39,7 +39,6 @@ void TSizeDistributionPage::CreateButtons(QBoxLayout* tools) {
   all->setChecked(true);
   otherButton_ = AddToggleButton(tools, "SizeOtherBtn", "Other");
   AddChartKindButtons(tools, "Size", chart_, {ChartKind::Pie, ChartKind::Bar, ChartKind::Donut, ChartKind::Pyramid});
-  tools->addStretch(1);
   for (QAbstractButton* button : {inboundButton_, outboundButton_, passButton_, static_cast<QAbstractButton*>(all)}) {
     connect(button, &QAbstractButton::toggled, this, [this](bool down) {
       if (!down) return;

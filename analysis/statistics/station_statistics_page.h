@@ -28,7 +28,7 @@ class TStationStatisticsPage : public QWidget {
   TZVChart* Chart() const { return chart_; }
 
  private:
-  void CreateButtons(class QBoxLayout* tools);
+  void CreateButtons(class QLayout* tools);
   void RefreshItem(Item& item, int record);
   TStatisticsListItem* AddRow(Item& item, int record);
   void WriteNumbers(TStatisticsListItem& row, const Item& item);

@@ -1,11 +1,11 @@
-#include "analysis/general_statistics_page.h"
+#include "analysis/statistics/general_statistics_page.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "analysis/statistics_list.h"
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/statistics_page_controls.h"
 #include "engine/statistics/statistics_columns.h"
 #include "widgets/charts/rate_graph.h"
 #include "widgets/charts/zv_chart.h"
@@ -31,13 +31,12 @@ TGeneralStatisticsPage::TGeneralStatisticsPage(QWidget* parent, TRAFFIC_STATISTI
   chart_->setObjectName("GenChart");
   for (const char* label : kGeneralSliceLabels) chart_->AddPoint(label, 0);
 
-  QBoxLayout* tools = LayOutPage(this, list_, chart_);
+  QLayout* tools = LayOutPage(this, list_, chart_);
   QBoxLayout* unit = AddButtonGroup(tools);
   packetButton_ = AddRadioButton(unit, "GenPacketBtn", "Statistics by Packets");
   AddRadioButton(unit, "GenByteBtn", "Statistics by Bytes")->setChecked(true);
   AddChartKindButtons(tools, "Gen", chart_,
                       {ChartKind::Pie, ChartKind::Bar, ChartKind::Donut, ChartKind::HorizontalBar});
-  tools->addStretch(1);
   connect(packetButton_, &QAbstractButton::toggled, this, [this] { SetSlices(); });
 
   packetRateBox_ = CreateRateBox("PacketRateBox", "PacketRateGraph",

@@ -1,4 +1,4 @@
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/statistics_page_controls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,8 +7,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "analysis/chart_save_dialog.h"
+#include "analysis/statistics/chart_save_dialog.h"
 #include "widgets/charts/zv_chart.h"
+#include "widgets/flow_layout.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const KindButton& KindButtonOf(ChartKind kind) {
 
 }  // namespace
 
-QBoxLayout* AddButtonGroup(QBoxLayout* row) {
+QBoxLayout* AddButtonGroup(QLayout* row) {
   auto* group = new QGroupBox(row->parentWidget());
   auto* layout = new QHBoxLayout(group);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -46,14 +47,14 @@ QBoxLayout* AddButtonGroup(QBoxLayout* row) {
   return layout;
 }
 
-QRadioButton* AddRadioButton(QBoxLayout* row, const QString& name, const char* caption) {
+QRadioButton* AddRadioButton(QLayout* row, const QString& name, const char* caption) {
   auto* button = new QRadioButton(caption, row->parentWidget());
   button->setObjectName(name);
   row->addWidget(button);
   return button;
 }
 
-QPushButton* AddToggleButton(QBoxLayout* row, const QString& name, const char* caption) {
+QPushButton* AddToggleButton(QLayout* row, const QString& name, const char* caption) {
   auto* button = new QPushButton(caption, row->parentWidget());
   button->setObjectName(name);
   button->setCheckable(true);
@@ -61,7 +62,7 @@ QPushButton* AddToggleButton(QBoxLayout* row, const QString& name, const char* c
   return button;
 }
 
-void AddChartKindButtons(QBoxLayout* row, const char* prefix, TZVChart* chart, std::initializer_list<ChartKind> kinds) {
+void AddChartKindButtons(QLayout* row, const char* prefix, TZVChart* chart, std::initializer_list<ChartKind> kinds) {
   QBoxLayout* group = AddButtonGroup(row);
   for (ChartKind kind : kinds) {
     const KindButton& kindButton = KindButtonOf(kind);
@@ -73,17 +74,17 @@ void AddChartKindButtons(QBoxLayout* row, const char* prefix, TZVChart* chart, s
   }
 }
 
-void AddSaveChartButton(QBoxLayout* row, const char* prefix, TZVChart* chart) {
+void AddSaveChartButton(QLayout* row, const char* prefix, TZVChart* chart) {
   auto* button = new QPushButton("Save chart", row->parentWidget());
   button->setObjectName(QString(prefix) + "SaveChartBtn");
   row->addWidget(button);
   QObject::connect(button, &QPushButton::clicked, chart, [chart] { SaveChartWithDialog(chart->window(), *chart); });
 }
 
-QBoxLayout* LayOutPage(QWidget* page, QWidget* list, QWidget* chart) {
+QLayout* LayOutPage(QWidget* page, QWidget* list, QWidget* chart) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
-  auto* tools = new QHBoxLayout;
+  auto* tools = new FlowLayout;
   layout->addLayout(tools);
   auto* splitter = new QSplitter(page);
   splitter->setChildrenCollapsible(false);

@@ -1,13 +1,13 @@
-#include "analysis/station_statistics_page.h"
+#include "analysis/statistics/station_statistics_page.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "analysis/station_page_traits.h"
-#include "analysis/statistics_list.h"
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/station_page_traits.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/statistics_page_controls.h"
 #include "engine/statistics/statistics_columns.h"
 #include "widgets/charts/zv_chart.h"
 
@@ -20,6 +20,7 @@ TStationStatisticsPage<StationAddress>::TStationStatisticsPage(QWidget* parent,
   list_ = new TStatisticsList(this, ControlName(prefix, "ListView").toUtf8().constData(), Traits::Captions());
   chart_ = new TZVChart(this, ChartKind::Pie);
   chart_->setObjectName(ControlName(prefix, "Chart"));
+  chart_->SetEmptyText("Tick rows of the list to show them in the chart.");
   CreateButtons(LayOutPage(this, list_, chart_));
   connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
     if (column == 0) CheckChanged(static_cast<TStatisticsListItem*>(row));
@@ -27,7 +28,7 @@ TStationStatisticsPage<StationAddress>::TStationStatisticsPage(QWidget* parent,
 }
 
 template <typename StationAddress>
-void TStationStatisticsPage<StationAddress>::CreateButtons(QBoxLayout* tools) {
+void TStationStatisticsPage<StationAddress>::CreateButtons(QLayout* tools) {
   const char* prefix = StationPageTraits<StationAddress>::kPrefix;
   auto name = [prefix](const char* suffix) { return ControlName(prefix, suffix); };
   QBoxLayout* unit = AddButtonGroup(tools);
@@ -42,7 +43,6 @@ void TStationStatisticsPage<StationAddress>::CreateButtons(QBoxLayout* tools) {
   aliasButton_ = AddToggleButton(tools, name("AliasBtn"), "Alias");
   AddChartKindButtons(tools, prefix, chart_, {ChartKind::Pie, ChartKind::Bar, ChartKind::Donut});
   AddSaveChartButton(tools, prefix, chart_);
-  tools->addStretch(1);
 
   connect(packetButton_, &QAbstractButton::toggled, this, [this] { MarkAllChangedAndRefresh(); });
   for (QAbstractButton* button : {sentButton_, receivedButton_, static_cast<QAbstractButton*>(both)}) {

@@ -1,10 +1,10 @@
-#include "analysis/traffic_list_page.h"
+#include "analysis/statistics/traffic_list_page.h"
 
 #include <QVBoxLayout>
 
-#include "analysis/station_page_traits.h"
-#include "analysis/statistics_list.h"
-#include "analysis/statistics_page_controls.h"
+#include "analysis/statistics/station_page_traits.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/statistics_page_controls.h"
 #include "engine/statistics/statistics_columns.h"
 
 template <typename StationAddress>

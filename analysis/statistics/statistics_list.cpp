@@ -1,4 +1,4 @@
-#include "analysis/statistics_list.h"
+#include "analysis/statistics/statistics_list.h"
 
 #include <QHeaderView>
 

@@ -1,13 +1,13 @@
-#include "analysis/statistics_pages.h"
+#include "analysis/statistics/statistics_pages.h"
 
 #include <QStackedWidget>
 
-#include "analysis/general_statistics_page.h"
-#include "analysis/protocol_statistics_page.h"
-#include "analysis/size_distribution_page.h"
-#include "analysis/station_statistics_page.h"
-#include "analysis/statistics_list.h"
-#include "analysis/traffic_list_page.h"
+#include "analysis/statistics/general_statistics_page.h"
+#include "analysis/statistics/protocol_statistics_page.h"
+#include "analysis/statistics/size_distribution_page.h"
+#include "analysis/statistics/station_statistics_page.h"
+#include "analysis/statistics/statistics_list.h"
+#include "analysis/statistics/traffic_list_page.h"
 #include "engine/dissection/protocol_registry.h"
 
 TStatisticsPages::TStatisticsPages(QStackedWidget* stack) {
