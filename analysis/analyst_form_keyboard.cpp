@@ -1,9 +1,11 @@
 // The analysis window's keyboard: save, export and find, the next and previous match,
-// going to a packet by its number, and moving through the list from anywhere in the
-// window (Ctrl+Home, Ctrl+End, Ctrl+Up, Ctrl+Down; Home and End inside the list).
+// going to a packet by its number, moving through the list from anywhere in the window
+// (Ctrl+Home, Ctrl+End, Ctrl+Up, Ctrl+Down; Home and End inside the list), and the next
+// or previous page (Ctrl+Page Down, Ctrl+Page Up).
 #include <QAction>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QTabBar>
 
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
@@ -38,11 +40,19 @@ void TZVDataAnalystForm::CreateShortcuts() {
   onKeys("LastPacketShortcut", QKeySequence(Qt::CTRL | Qt::Key_End), [this] { SelectPacketRow(LastPacketRow()); });
   onKeys("PreviousPacketShortcut", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { SelectPacketRow(CurrentRow() - 1); });
   onKeys("NextPacketShortcut", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { SelectPacketRow(CurrentRow() + 1); });
+  onKeys("NextPageShortcut", QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { ShowPageAfter(1); });
+  onKeys("PreviousPageShortcut", QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { ShowPageAfter(-1); });
   // Home and End belong to the list only: elsewhere they move inside a text or the tree.
   connect(AddShortcut(DataStringGrid, "ListHomeShortcut", QKeySequence(Qt::Key_Home), Qt::WidgetShortcut),
           &QAction::triggered, this, [this] { SelectPacketRow(0); });
   connect(AddShortcut(DataStringGrid, "ListEndShortcut", QKeySequence(Qt::Key_End), Qt::WidgetShortcut),
           &QAction::triggered, this, [this] { SelectPacketRow(LastPacketRow()); });
+}
+
+// The tab `step` tabs away from the current one, going round at either end.
+void TZVDataAnalystForm::ShowPageAfter(int step) {
+  const int count = TabSet1->count();
+  TabSet1->setCurrentIndex((TabSet1->currentIndex() + step + count) % count);
 }
 
 int TZVDataAnalystForm::CurrentRow() const {

@@ -71,6 +71,7 @@ void TZVDataAnalystForm::closeEvent(QCloseEvent* event) {
 
 void TZVDataAnalystForm::ApplyWindowSettings(QMdiSubWindow* frame) {
   frame_ = frame;
+  DataStringGrid->setFocus();  // the window's keys work at once, without a click into it first
   const ZV_WINDOW_LAYOUT& layout = WindowLayout();
   if (layout.IsPktWndMax != 0) {
     frame->showMaximized();

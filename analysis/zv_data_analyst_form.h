@@ -147,6 +147,7 @@ class TZVDataAnalystForm : public QWidget {
   // Makes the row current and selected and scrolls it into view; rows without a packet
   // are ignored.
   void SelectPacketRow(int row);
+  void ShowPageAfter(int step);
   void WatchUserScrolling();
   // With Auto Scroll on in a live window: the newest packet into view.
   void FollowNewestPacket();

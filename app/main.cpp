@@ -3,6 +3,7 @@
 // files given, each in its own analysis window.
 #include <QApplication>
 
+#include "app/application_icon.h"
 #include "app/message_box_hook.h"
 #include "app/zelvoran_main_form.h"
 #include "engine/core/engine_state.h"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Zelvoran");
+  QApplication::setDesktopFileName("zelvoran");  // the desktop entry, for the shell's icon and grouping
+  InstallApplicationIcon();
   InstallMessageBoxHook();
   int result = 1;
   {

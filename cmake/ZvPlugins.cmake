@@ -15,6 +15,7 @@ function(zv_add_decoder target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  install(TARGETS ${target} LIBRARY DESTINATION ${ZV_INSTALL_PLUGIN_DIR}/${ARG_DIR})
   # In a fuzzing build the coverage and sanitizer hooks come from the fuzz program.
   if(NOT ZV_FUZZ)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)

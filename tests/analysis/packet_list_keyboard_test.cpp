@@ -3,6 +3,8 @@
 // window; the current row stays highlighted while the focus is elsewhere.
 #include <QInputDialog>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -45,6 +47,8 @@ TEST_F(PacketListKeyboardTest, KeysMoveThroughTheListFromAnywhereInTheWindow) {
       {tree_, Qt::Key_End, Qt::ControlModifier, 199},   {tree_, Qt::Key_Up, Qt::ControlModifier, 198},
       {tree_, Qt::Key_Home, Qt::ControlModifier, 0},    {tree_, Qt::Key_Down, Qt::ControlModifier, 1},
       {tree_, Qt::Key_Up, Qt::ControlModifier, 0},      {tree_, Qt::Key_Up, Qt::ControlModifier, 0},  // stays at the first
+      {grid_, Qt::Key_Down, Qt::ControlModifier, 1},    {grid_, Qt::Key_End, Qt::ControlModifier, 199},
+      {grid_, Qt::Key_Up, Qt::ControlModifier, 198},    {grid_, Qt::Key_Home, Qt::ControlModifier, 0},
   };
   for (const Step& step : steps) {
     PressKey(step.focus, step.key, step.modifiers);
@@ -53,6 +57,14 @@ TEST_F(PacketListKeyboardTest, KeysMoveThroughTheListFromAnywhereInTheWindow) {
     EXPECT_TRUE(grid_->selectionModel()->isRowSelected(step.row, QModelIndex()));
     EXPECT_TRUE(RowInView(step.row)) << "row " << step.row;
   }
+}
+
+TEST_F(PacketListKeyboardTest, ANewWindowTakesKeysWithoutAClickIntoItFirst) {
+  area_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area_));
+  ASSERT_EQ(QApplication::focusWidget(), grid_);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(CurrentRow(), 199);
 }
 
 TEST_F(PacketListKeyboardTest, HomeAndEndInTheTreeStayInTheTree) {
@@ -113,6 +125,16 @@ TEST_F(PacketListKeyboardTest, CtrlSCtrlEAndCtrlFOpenTheirDialogsAndFindStartsIn
       EXPECT_EQ(focused, "TextComboBox");
     }
   }
+}
+
+TEST_F(PacketListKeyboardTest, CtrlPageDownAndUpGoRoundThePages) {
+  auto* tabs = Find<QTabBar>(window_, "TabSet1");
+  PressKey(tree_, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  PressKey(window_, Qt::Key_PageUp, Qt::ControlModifier);
+  PressKey(window_, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+  EXPECT_EQ(Find<QStackedWidget>(window_, "PageControl")->currentIndex(), tabs->count() - 1);
 }
 
 TEST_F(PacketListKeyboardTest, TheCurrentRowKeepsItsHighlightWhenTheFocusLeavesTheList) {
