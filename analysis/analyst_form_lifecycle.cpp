@@ -71,7 +71,6 @@ void TZVDataAnalystForm::closeEvent(QCloseEvent* event) {
 
 void TZVDataAnalystForm::ApplyWindowSettings(QMdiSubWindow* frame) {
   frame_ = frame;
-  setFocus();  // into the packet list (the focus proxy): the window's keys work without a click
   const ZV_WINDOW_LAYOUT& layout = WindowLayout();
   if (layout.IsPktWndMax != 0) {
     frame->showMaximized();

@@ -59,14 +59,6 @@ TEST_F(PacketListKeyboardTest, KeysMoveThroughTheListFromAnywhereInTheWindow) {
   }
 }
 
-TEST_F(PacketListKeyboardTest, ANewWindowTakesKeysWithoutAClickIntoItFirst) {
-  area_.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&area_));
-  ASSERT_EQ(QApplication::focusWidget(), grid_);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(CurrentRow(), 199);
-}
-
 TEST_F(PacketListKeyboardTest, HomeAndEndInTheTreeStayInTheTree) {
   grid_->selectRow(5);
   PressKey(tree_, Qt::Key_End);
