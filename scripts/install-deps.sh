@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6
   libpcap-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tshark tcpdump python3-scapy xvfb xauth iproute2 iputils-ping hyperfine
