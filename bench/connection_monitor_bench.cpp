@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Below the ephemeral range (32768 on), so no socket of the table measurement holds them.
+constexpr uint16_t kTablePort = 20000;
+constexpr uint16_t kTransferPort = 21000;
+constexpr int kTransferRounds = 3;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -94,9 +100,9 @@ double Median(std::vector<double> values) {
 }
 
 void MeasureTable(size_t sockets) {
-  int listener = Listen(40000);
+  int listener = Listen(kTablePort);
   std::vector<std::pair<int, int>> pairs;
-  for (size_t k = 1; k + 1 < sockets; k += 2) pairs.push_back(Connect(listener, 40000));
+  for (size_t k = 1; k + 1 < sockets; k += 2) pairs.push_back(Connect(listener, kTablePort));
   std::vector<double> ours;
   std::vector<double> ss;
   size_t entries = 0;
@@ -152,17 +158,35 @@ void MeasureMonitoring(uint64_t megabytes) {
   char self[4096] = {};
   ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
-  double plain = Transfer(bytes, 41000);
   PsRegisterConnectionListener(CountPayload, nullptr);
-  PsMonitorApplication(path, true);
-  double monitored = Transfer(bytes, 41001);
-  for (int wait = 0; wait < 300 && gDelivered < 2 * bytes; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  PsMonitorApplication(path, false);
+  // Rounds alternate, so that a change in the machine's load falls on both alike.
+  std::vector<double> plain;
+  std::vector<double> monitored;
+  uint16_t port = kTransferPort;
+  for (int round = 0; round < kTransferRounds; ++round) {
+    plain.push_back(Transfer(bytes, port++));
+    PsMonitorApplication(path, true);
+    monitored.push_back(Transfer(bytes, port++));
+    PsMonitorApplication(path, false);
+  }
+  uint64_t expected = 2 * bytes * kTransferRounds;
+  // Until everything came or nothing more comes (what the driver dropped never will).
+  for (uint64_t before = UINT64_MAX; gDelivered < expected && gDelivered != before;) {
+    before = gDelivered;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   PsUnregisterConnectionListener(CountPayload);
-  std::printf("monitor: %llu MB over loopback: %.0f MB/s unmonitored, %.0f MB/s monitored (%.1f%% slower); "
-              "%llu of %llu payload bytes delivered\n",
-              static_cast<unsigned long long>(megabytes), plain, monitored, (1 - monitored / plain) * 100,
-              static_cast<unsigned long long>(gDelivered.load()), static_cast<unsigned long long>(2 * bytes));
+  DWORD kernelDropped = 0;
+  DWORD queueDropped = 0;
+  PsGetConnectionPacketsLost(&kernelDropped, &queueDropped);
+  double plainRate = Median(plain);
+  double monitoredRate = Median(monitored);
+  std::printf("monitor: %d rounds of %llu MB over loopback (medians): %.0f MB/s unmonitored, %.0f MB/s monitored "
+              "(%.1f%% slower); %llu of %llu payload bytes delivered; lost: %u frames in the kernel, %u packets "
+              "in the driver's queue\n",
+              kTransferRounds, static_cast<unsigned long long>(megabytes), plainRate, monitoredRate,
+              (1 - monitoredRate / plainRate) * 100, static_cast<unsigned long long>(gDelivered.load()),
+              static_cast<unsigned long long>(expected), kernelDropped, queueDropped);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // its connections as it arrives (ID from 1, time, source, destination, direction,
 // protocol, payload length, summary), until N packets or Ctrl-C. APP is the application's
 // path; a name without "/" is looked up in PATH. Monitoring switched on here is switched
-// off again at the end.
+// off again at the end. At the end it tells how many packets the kernel and the driver
+// dropped.
 #include <poll.h>
 #include <strings.h>
 #include <unistd.h>
@@ -132,6 +133,15 @@ void PrintUntilDone(ConnectionQueue& queue, const std::string& application, uint
   }
 }
 
+// What the driver could not deliver while following, as zvcli capture reports its drops.
+void PrintLosses() {
+  DWORD kernelDropped = 0;
+  DWORD queueDropped = 0;
+  if (PsGetConnectionPacketsLost(&kernelDropped, &queueDropped) != PS_SUCCESS) return;
+  std::fprintf(stderr, "%u packets dropped by kernel\n", kernelDropped);
+  std::fprintf(stderr, "%u packets dropped by driver\n", queueDropped);
+}
+
 int Follow(const std::string& application, uint64_t count, int stopEvent) {
   bool wasMonitored = false;
   if (PsQueryApplicationMonitored(application, &wasMonitored) != PS_SUCCESS) {
@@ -151,6 +161,7 @@ int Follow(const std::string& application, uint64_t count, int stopEvent) {
     if (!wasMonitored) PsMonitorApplication(application, false);
   }
   std::fprintf(stderr, "%llu packets followed\n", static_cast<unsigned long long>(printed));
+  PrintLosses();
   return kExitOk;
 }
 

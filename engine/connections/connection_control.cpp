@@ -69,3 +69,18 @@ int PsQueryApplicationMonitored(const std::string& applicationPath, bool* monito
   *monitored = answer != 0;
   return PS_SUCCESS;
 }
+
+int PsGetConnectionPacketsLost(DWORD* kernelDropped, DWORD* queueDropped) {
+  if (int status = RequireDriver(); status != PS_SUCCESS) return status;
+  if (kernelDropped == nullptr || queueDropped == nullptr) return PS_INVALID_PARAMETER;
+  zv::driver::ConnectionLossReply lost{};
+  DWORD returned = 0;
+  if (!PsDriverRequest(DriverHandle(), zv::driver::kRequestConnectionPacketsLost, nullptr, 0, &lost, sizeof lost,
+                       &returned) ||
+      returned < sizeof lost) {
+    return PS_FAILURE;
+  }
+  *kernelDropped = lost.KernelDropped;
+  *queueDropped = lost.QueueDropped;
+  return PS_SUCCESS;
+}

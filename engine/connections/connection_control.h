@@ -15,3 +15,8 @@ int PsMonitorApplication(const std::string& applicationPath, bool on);
 // *monitored = whether the driver copies the application's traffic now; PS_FAILURE when
 // the driver does not answer.
 int PsQueryApplicationMonitored(const std::string& applicationPath, bool* monitored);
+
+// The connection packets lost since the driver opened: *kernelDropped frames of monitored
+// traffic the kernel had no room for, *queueDropped packets too many waiting to be read.
+// PS_FAILURE when the driver does not answer.
+int PsGetConnectionPacketsLost(DWORD* kernelDropped, DWORD* queueDropped);

@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr size_t kReadBufferSize = 128 * 1024;
+// Large enough for dozens of full-size loopback segments per read: the driver chains as
+// many waiting packets as fit.
+constexpr size_t kReadBufferSize = 4 * 1024 * 1024;
 
 enum class Wait { Stop, Ready, Failed };
 

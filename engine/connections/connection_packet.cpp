@@ -19,9 +19,14 @@ CAPTURE_CONNECTION_PACKET* PsCreateConnectionPacket(const BYTE* readBuffer, size
   std::memcpy(&head, readBuffer + offset, sizeof head);
   DWORD length = head.Capture.CapturedLength;
   if (length > available - offset - sizeof head || head.Connection.PathLength > length) return nullptr;
-  auto* packet = static_cast<CAPTURE_CONNECTION_PACKET*>(std::calloc(1, ZvPacketAllocationSize(length + kRecordLength)));
+  // Only the fields before the frame and the spare byte after it are zeroed: the frame is
+  // copied over whole, and payloads run to tens of kilobytes.
+  size_t frameEnd = offsetof(CAPTURE_CONNECTION_PACKET, Frame) + kRecordLength + length;
+  auto* packet = static_cast<CAPTURE_CONNECTION_PACKET*>(std::malloc(ZvPacketAllocationSize(length + kRecordLength)));
   if (packet == nullptr) return nullptr;
+  std::memset(packet, 0, offsetof(CAPTURE_CONNECTION_PACKET, Header));
   std::memcpy(&packet->Header, readBuffer + offset, sizeof head + length);
+  reinterpret_cast<BYTE*>(packet)[frameEnd] = 0;
   packet->ReferenceCount = 1;
   packet->Header.CapturedLength = length + kRecordLength;
   return packet;

@@ -40,7 +40,9 @@ size_t ConnectionRecordSize(const ConnectionPacket& packet);
 class ConnectionPacketQueue {
  public:
   // At most this many payload bytes wait; packets beyond are dropped and counted.
-  static constexpr size_t kMaximumWaiting = 64 * 1024 * 1024;
+  // Monitored loopback traffic comes at up to a few GB/s: room for a fraction of a second
+  // of it while the reading thread waits for a CPU.
+  static constexpr size_t kMaximumWaiting = 256 * 1024 * 1024;
 
   void Push(ConnectionPacket packet);
   int PollDescriptor() const { return ready_.Fd(); }

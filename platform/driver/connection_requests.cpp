@@ -1,5 +1,6 @@
 // Connection requests to the main device: the table, owner paths, closing, and switching
 // monitoring on and off, answered from the backend's connection tracker.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,8 @@ bool ReadPath(const RequestBuffers& buffers, size_t at, std::string* path) {
   path->assign(begin, length);
   return true;
 }
+
+uint32_t Saturated32(uint64_t count) { return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count); }
 
 bool Answer(const RequestBuffers& buffers, const void* data, size_t size) {
   if (buffers.out == nullptr || buffers.outLength < size) {
@@ -95,10 +98,15 @@ bool AnswerApplicationMonitored(ConnectionTracker& tracker, const RequestBuffers
   return Answer(buffers, &monitored, sizeof monitored);
 }
 
+bool AnswerPacketsLost(ConnectionTracker& tracker, const RequestBuffers& buffers) {
+  ConnectionLossReply lost{Saturated32(tracker.CaptureDropped()), Saturated32(tracker.Packets().Dropped())};
+  return Answer(buffers, &lost, sizeof lost);
+}
+
 }  // namespace
 
 bool IsConnectionRequest(uint32_t code) {
-  return code >= kRequestConnectionTableSize && code <= kRequestMonitorConnection && (code & 3) == 0;
+  return code >= kRequestConnectionTableSize && code <= kRequestConnectionPacketsLost && (code & 3) == 0;
 }
 
 bool AnswerConnectionRequest(ConnectionTracker& tracker, uint32_t code, const RequestBuffers& buffers) {
@@ -110,6 +118,7 @@ bool AnswerConnectionRequest(ConnectionTracker& tracker, uint32_t code, const Re
     case kRequestMonitorApplication: return AnswerMonitorApplication(tracker, buffers);
     case kRequestApplicationMonitored: return AnswerApplicationMonitored(tracker, buffers);
     case kRequestMonitorConnection: return AnswerMonitorConnection(tracker, buffers);
+    case kRequestConnectionPacketsLost: return AnswerPacketsLost(tracker, buffers);
     default: return Fail(DriverError::InvalidParameter, "the main device does not take this request");
   }
 }

@@ -33,6 +33,8 @@ class ConnectionTracker {
   virtual bool MonitorConnection(uint32_t connectionId, bool on) = 0;
   virtual bool MonitorApplication(const std::string& path, bool on) = 0;
   virtual bool ApplicationMonitored(const std::string& path) = 0;
+  // Frames of monitored traffic the capture lost before the backend saw them.
+  virtual uint64_t CaptureDropped() { return 0; }
 
   ConnectionPacketQueue& Packets() { return packets_; }
 

@@ -47,6 +47,8 @@ enum : uint32_t {
   kRequestApplicationMonitored = 0x80002414,
   // in: DWORD connection id, then DWORD whose lowest byte is 1 (on) or 0 (off)
   kRequestMonitorConnection = 0x80002418,
+  // no input; out: ConnectionLossReply, the connection packets lost since the driver opened
+  kRequestConnectionPacketsLost = 0x8000241c,
 };
 
 // Object identifiers of the address query.
@@ -83,6 +85,12 @@ struct DropCountsReply {
   uint32_t InterfaceDropped;  // dropped by the network interface or its driver
 };
 static_assert(sizeof(DropCountsReply) == 8);
+
+struct ConnectionLossReply {
+  uint32_t KernelDropped;  // frames of monitored traffic the kernel's capture buffer had no room for
+  uint32_t QueueDropped;   // packets dropped because too many waited to be read
+};
+static_assert(sizeof(ConnectionLossReply) == 8);
 #pragma pack(pop)
 
 // Prefix of an adapter's own device name; the rest is the adapter's device name.

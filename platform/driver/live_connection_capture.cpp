@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kSnapshotLength = 262144;
 constexpr int kRingBytes = 32 * 1024 * 1024;
+// Loopback carries segments of up to 64 KiB at memory speed, each seen twice by a capture
+// (sent and received): room for a thousand or so.
+constexpr int kLoopbackRingBytes = 128 * 1024 * 1024;
 constexpr int kBlockTimeoutMs = 10;
 constexpr int kFramesPerTurn = 256;
 
@@ -44,28 +47,35 @@ bool ParseTransport(const uint8_t* at, uint32_t length, CapturedSegment* segment
   return true;
 }
 
+struct CaptureInterface {
+  std::string name;
+  bool loopback = false;
+};
+
 // The interfaces to capture on: loopback and every up interface that carries Ethernet.
-std::vector<std::string> CaptureInterfaces() {
-  std::vector<std::string> names;
+std::vector<CaptureInterface> CaptureInterfaces() {
+  std::vector<CaptureInterface> interfaces;
   char error[PCAP_ERRBUF_SIZE] = {};
   pcap_if_t* devices = nullptr;
-  if (pcap_findalldevs(&devices, error) != 0) return names;
+  if (pcap_findalldevs(&devices, error) != 0) return interfaces;
   for (pcap_if_t* device = devices; device != nullptr; device = device->next) {
     bool up = (device->flags & PCAP_IF_UP) != 0;
-    if (up && std::strcmp(device->name, "any") != 0) names.push_back(device->name);
+    if (up && std::strcmp(device->name, "any") != 0) {
+      interfaces.push_back(CaptureInterface{device->name, (device->flags & PCAP_IF_LOOPBACK) != 0});
+    }
   }
   pcap_freealldevs(devices);
-  return names;
+  return interfaces;
 }
 
-pcap_t* OpenHandle(const std::string& name) {
+pcap_t* OpenHandle(const CaptureInterface& interface) {
   char error[PCAP_ERRBUF_SIZE] = {};
-  pcap_t* handle = pcap_create(name.c_str(), error);
+  pcap_t* handle = pcap_create(interface.name.c_str(), error);
   if (handle == nullptr) return nullptr;
   pcap_set_snaplen(handle, kSnapshotLength);
   pcap_set_promisc(handle, 0);
   pcap_set_timeout(handle, kBlockTimeoutMs);
-  pcap_set_buffer_size(handle, kRingBytes);
+  pcap_set_buffer_size(handle, interface.loopback ? kLoopbackRingBytes : kRingBytes);
   if (pcap_activate(handle) < 0 || pcap_datalink(handle) != DLT_EN10MB || pcap_setnonblock(handle, 1, error) != 0 ||
       pcap_get_selectable_fd(handle) < 0) {
     pcap_close(handle);
@@ -109,6 +119,7 @@ bool LiveConnectionCapture::SetFilter(const std::string& expression) {
     thread_.join();
     stop_.Reset();
   }
+  DrainLocked();  // what passed under the old filter is still delivered
   if (expression.empty()) {
     Close();
     return true;
@@ -119,8 +130,21 @@ bool LiveConnectionCapture::SetFilter(const std::string& expression) {
   return true;
 }
 
+void LiveConnectionCapture::Flush() {
+  std::string expression;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    expression = expression_;
+  }
+  if (!expression.empty()) SetFilter(expression);
+}
+
 uint64_t LiveConnectionCapture::Dropped() {
   std::lock_guard<std::mutex> lock(mutex_);
+  return droppedByClosed_ + DroppedByOpenLocked();
+}
+
+uint64_t LiveConnectionCapture::DroppedByOpenLocked() {
   uint64_t dropped = 0;
   for (pcap_t* handle : handles_) {
     pcap_stat stats{};
@@ -130,13 +154,15 @@ uint64_t LiveConnectionCapture::Dropped() {
 }
 
 bool LiveConnectionCapture::Open() {
-  for (const std::string& name : CaptureInterfaces()) {
-    if (pcap_t* handle = OpenHandle(name)) handles_.push_back(handle);
+  for (const CaptureInterface& interface : CaptureInterfaces()) {
+    if (pcap_t* handle = OpenHandle(interface)) handles_.push_back(handle);
   }
   return !handles_.empty();
 }
 
 void LiveConnectionCapture::Close() {
+  droppedByClosed_ += DroppedByOpenLocked();
+  expression_.clear();
   for (pcap_t* handle : handles_) pcap_close(handle);
   handles_.clear();
 }
@@ -155,22 +181,40 @@ bool LiveConnectionCapture::ApplyFilter(const std::string& expression) {
   return true;
 }
 
+void LiveConnectionCapture::OnFrame(u_char* user, const pcap_pkthdr* header, const u_char* bytes) {
+  auto* self = reinterpret_cast<LiveConnectionCapture*>(user);
+  CapturedSegment segment;
+  if (!ParseSegment(bytes, header->caplen, &segment)) return;
+  segment.fileTime = zv::platform::FileTimeFromUnix(header->ts.tv_sec, static_cast<uint32_t>(header->ts.tv_usec) * 1000);
+  self->handler_(segment);
+}
+
+// The kernel hands a block of its ring over when it is full or kBlockTimeoutMs after its
+// first frame: frames are read until none came for longer than that.
+void LiveConnectionCapture::DrainLocked() {
+  std::vector<pollfd> waits;
+  for (pcap_t* handle : handles_) waits.push_back(pollfd{pcap_get_selectable_fd(handle), POLLIN, 0});
+  for (int quiet = 0; quiet < 3;) {
+    int frames = 0;
+    for (pcap_t* handle : handles_) {
+      for (int read; (read = pcap_dispatch(handle, -1, &LiveConnectionCapture::OnFrame, reinterpret_cast<u_char*>(this))) > 0;) {
+        frames += read;
+      }
+    }
+    quiet = frames != 0 ? 0 : quiet + 1;
+    if (frames == 0 && poll(waits.data(), waits.size(), kBlockTimeoutMs) < 0 && errno != EINTR) return;
+  }
+}
+
 void LiveConnectionCapture::Run() {
   std::vector<pollfd> waits{{stop_.Fd(), POLLIN, 0}};
   for (pcap_t* handle : handles_) waits.push_back(pollfd{pcap_get_selectable_fd(handle), POLLIN, 0});
-  auto deliver = [](u_char* user, const pcap_pkthdr* header, const u_char* bytes) {
-    auto* self = reinterpret_cast<LiveConnectionCapture*>(user);
-    CapturedSegment segment;
-    if (!ParseSegment(bytes, header->caplen, &segment)) return;
-    segment.fileTime = zv::platform::FileTimeFromUnix(header->ts.tv_sec, static_cast<uint32_t>(header->ts.tv_usec) * 1000);
-    self->handler_(segment);
-  };
   for (;;) {
     int ready = poll(waits.data(), waits.size(), kBlockTimeoutMs * 5);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || waits[0].revents != 0) return;
     for (size_t k = 1; k < waits.size(); ++k) {
-      pcap_dispatch(handles_[k - 1], kFramesPerTurn, deliver, reinterpret_cast<u_char*>(this));
+      pcap_dispatch(handles_[k - 1], kFramesPerTurn, &LiveConnectionCapture::OnFrame, reinterpret_cast<u_char*>(this));
     }
   }
 }

@@ -45,19 +45,27 @@ class LiveConnectionCapture {
   // capturing. False when no interface could be captured on or the expression does not
   // compile.
   bool SetFilter(const std::string& expression);
-  // Frames the kernel dropped because they were not read in time.
+  // Hands every frame captured so far to the handler before returning. Before the filter
+  // changes, captured frames are handed over too.
+  void Flush();
+  // Frames the kernel dropped because they were not read in time, since the first capture.
   uint64_t Dropped();
 
  private:
   bool Open();
   void Close();
+  uint64_t DroppedByOpenLocked();
   bool ApplyFilter(const std::string& expression);
+  // Hands every frame waiting in the kernel's buffers to the handler.
+  void DrainLocked();
   void Run();
+  static void OnFrame(u_char* user, const pcap_pkthdr* header, const u_char* bytes);
 
   Handler handler_;
   std::mutex mutex_;
   std::vector<pcap_t*> handles_;
   std::string expression_;
+  uint64_t droppedByClosed_ = 0;
   std::thread thread_;
   zv::platform::ManualResetEvent stop_;
 };

@@ -18,6 +18,7 @@
 #include "platform/driver/live_connection_capture.h"
 #include "platform/driver/live_socket_owners.h"
 #include "platform/driver/live_socket_table.h"
+#include "platform/time_utils.h"
 
 namespace zv::driver {
 
@@ -101,6 +102,7 @@ class LiveConnections : public ConnectionTracker {
   }
 
   bool MonitorConnection(uint32_t connectionId, bool on) override {
+    if (!on) FlushCapture();  // what passed while it was monitored is still delivered
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (known_.count(connectionId) == 0) return false;
@@ -114,6 +116,7 @@ class LiveConnections : public ConnectionTracker {
   }
 
   bool MonitorApplication(const std::string& path, bool on) override {
+    if (!on) FlushCapture();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (on) {
@@ -125,6 +128,8 @@ class LiveConnections : public ConnectionTracker {
     return UpdateCapture();
   }
 
+  uint64_t CaptureDropped() override { return capture_.Dropped(); }
+
   bool ApplicationMonitored(const std::string& path) override {
     std::lock_guard<std::mutex> lock(mutex_);
     return monitoredApplications_.count(path) != 0;
@@ -132,34 +137,42 @@ class LiveConnections : public ConnectionTracker {
 
  protected:
   std::vector<HOOKPROC_NETWORKCONNECTION> ReadTable() override {
+    uint64_t readTime = zv::platform::CurrentFileTime();
     std::vector<LiveSocket> sockets = ReadLiveSockets();
     std::lock_guard<std::mutex> lock(mutex_);
-    return TakeSocketsLocked(sockets);
+    return TakeSocketsLocked(sockets, readTime);
   }
 
  private:
   using Clock = std::chrono::steady_clock;
-  static constexpr auto kRereadAfter = std::chrono::milliseconds(250);
-  static constexpr auto kAcceptRereadAfter = std::chrono::milliseconds(20);
   static constexpr auto kUnknownFor = std::chrono::seconds(1);
   static constexpr size_t kMostFlows = 65536;
+  // A socket that closed is still matched this long, for its last segments: they are
+  // attributed when the capture thread reads them, which may be after the close.
+  static constexpr auto kDepartedFor = std::chrono::seconds(5);
 
   struct KnownSocket {
     LiveSocket socket;
     uint32_t processId = 0;
     std::string application;
+    bool departed = false;          // no longer in the kernel's table
+    Clock::time_point departedAt{};
   };
 
   // One direction of a flow as seen from one of its ends: protocol, local end, remote end.
   using FlowKey = std::tuple<uint8_t, uint32_t, uint16_t, uint32_t, uint16_t>;
   struct Flow {
     uint32_t connectionId = 0;  // 0: no socket of ours has this end
-    Clock::time_point until{};  // when an unknown flow is looked up again
+    bool settled = false;       // its socket and owner are known: never looked up again
+    Clock::time_point firstSeen{};
+    Clock::time_point checkedAt{};  // the table read an unknown flow was last looked up in
   };
 
-  std::vector<HOOKPROC_NETWORKCONNECTION> TakeSocketsLocked(const std::vector<LiveSocket>& sockets) {
+  // readTime: when the sockets were read (file time).
+  std::vector<HOOKPROC_NETWORKCONNECTION> TakeSocketsLocked(const std::vector<LiveSocket>& sockets, uint64_t readTime) {
     owners_.Refresh();
     readAt_ = Clock::now();
+    readTime_ = std::max(readTime_, readTime);
     std::map<uint32_t, KnownSocket> known;
     std::map<std::pair<uint8_t, uint64_t>, uint32_t> ids;
     std::vector<HOOKPROC_NETWORKCONNECTION> table;
@@ -173,53 +186,80 @@ class LiveConnections : public ConnectionTracker {
       entry.application = owner != nullptr ? owner->executable : std::string();
       table.push_back(EntryOf(id, entry, owner));
     }
+    KeepDepartedLocked(&known);
     known_ = std::move(known);
     ids_ = std::move(ids);
-    flows_.clear();
+    std::erase_if(flows_, [this](const auto& flow) {
+      return flow.second.settled && known_.count(flow.second.connectionId) == 0;
+    });
+    std::erase_if(nextSequence_, [this](const auto& next) { return known_.count(next.first.first) == 0; });
     return table;
+  }
+
+  // The sockets of the last read that are gone now, kept for kDepartedFor after they went.
+  void KeepDepartedLocked(std::map<uint32_t, KnownSocket>* known) {
+    Clock::time_point now = Clock::now();
+    for (auto& [id, previous] : known_) {
+      if (known->count(id) != 0 || (previous.departed && now - previous.departedAt >= kDepartedFor)) continue;
+      if (!previous.departed) {
+        previous.departed = true;
+        previous.departedAt = now;
+      }
+      known->emplace(id, std::move(previous));
+    }
   }
 
   // The socket whose local end is (local, localPort) and remote end (remote, remotePort):
   // a connected socket with exactly these ends, else a socket bound to the local port
-  // with no remote end (a UDP binding). 0 when none is known.
-  // *listening: a TCP listener has that local end, so a socket it accepts may appear.
-  uint32_t FindSocketLocked(uint8_t protocol, uint32_t local, uint16_t localPort, uint32_t remote,
-                            uint16_t remotePort, bool* listening) const {
+  // with no remote end (a UDP binding), else a socket that closed with these ends. 0 when
+  // none is known.
+  uint32_t FindSocketLocked(const FlowKey& key) const {
+    auto [protocol, local, localPort, remote, remotePort] = key;
     uint32_t bound = 0;
-    *listening = false;
+    uint32_t departed = 0;
     for (const auto& [id, known] : known_) {
       const LiveSocket& socket = known.socket;
       if (socket.protocol != protocol || socket.localPort != localPort) continue;
       if (socket.localAddress != 0 && socket.localAddress != local) continue;
-      if (socket.remoteAddress == remote && socket.remotePort == remotePort) return id;
-      if (socket.remoteAddress == 0 && socket.remotePort == 0) {
-        if (protocol == IPPROTO_UDP) bound = id;
-        if (protocol == IPPROTO_TCP && socket.state == TCP_LISTEN) *listening = true;
+      if (socket.remoteAddress == remote && socket.remotePort == remotePort) {
+        if (!known.departed) return id;
+        departed = id;
+      } else if (!known.departed && protocol == IPPROTO_UDP && socket.remoteAddress == 0 && socket.remotePort == 0) {
+        bound = id;
       }
     }
-    return bound;
+    return bound != 0 ? bound : departed;
   }
 
-  // The connection id of one end of a flow; a flow not known yet makes the table be read
-  // again (at most every kRereadAfter, or kAcceptRereadAfter for a connection a listener
-  // is accepting), so a new connection is attributed from its first segment on.
-  uint32_t FlowIdLocked(const FlowKey& key) {
+  // The connection id of one end of a flow, for a segment captured at segmentTime. A flow
+  // no socket has, or whose socket has no known owner (a connection not accepted yet), is
+  // looked up again in each newer table, and during its first kUnknownFor makes the table
+  // be read again when the segment passed after the last read: a new connection is
+  // attributed from its first segment on, and traffic of sockets not on this machine
+  // costs no table reads after its first second.
+  uint32_t FlowIdLocked(const FlowKey& key, uint64_t segmentTime) {
     auto found = flows_.find(key);
     Clock::time_point now = Clock::now();
-    if (found != flows_.end() && (found->second.connectionId != 0 || now < found->second.until)) {
-      return found->second.connectionId;
+    Clock::time_point firstSeen = found != flows_.end() ? found->second.firstSeen : now;
+    bool rereadDue = now - firstSeen < kUnknownFor && segmentTime >= readTime_;
+    if (found != flows_.end()) {
+      const Flow& flow = found->second;
+      if (flow.settled || (flow.checkedAt == readAt_ && !rereadDue)) return flow.connectionId;
     }
-    auto [protocol, local, localPort, remote, remotePort] = key;
-    bool listening = false;
-    uint32_t id = FindSocketLocked(protocol, local, localPort, remote, remotePort, &listening);
-    if (id == 0 && now - readAt_ >= (listening ? kAcceptRereadAfter : kRereadAfter)) {
-      TakeSocketsLocked(ReadLiveSockets());
-      id = FindSocketLocked(protocol, local, localPort, remote, remotePort, &listening);
+    uint32_t id = FindSocketLocked(key);
+    if (rereadDue && !OwnedLocked(id)) {
+      uint64_t readTime = zv::platform::CurrentFileTime();
+      TakeSocketsLocked(ReadLiveSockets(), readTime);
+      id = FindSocketLocked(key);
     }
-    if (id == 0 && listening) return 0;  // not accepted yet: looked up again with the next segment
     if (flows_.size() >= kMostFlows) flows_.clear();
-    flows_[key] = Flow{id, now + kUnknownFor};
+    flows_[key] = Flow{id, OwnedLocked(id), firstSeen, readAt_};
     return id;
+  }
+
+  bool OwnedLocked(uint32_t id) const {
+    auto found = known_.find(id);
+    return found != known_.end() && found->second.processId != 0;
   }
 
   // The payload still to be delivered for one direction of a TCP connection: what lies
@@ -305,6 +345,11 @@ class LiveConnections : public ConnectionTracker {
     return expression;
   }
 
+  void FlushCapture() {
+    std::lock_guard<std::mutex> filterLock(filterMutex_);
+    capture_.Flush();
+  }
+
   bool UpdateCapture() {
     std::lock_guard<std::mutex> filterLock(filterMutex_);
     std::string expression;
@@ -324,7 +369,7 @@ class LiveConnections : public ConnectionTracker {
                                        segment.destinationPort}
                              : FlowKey{segment.protocol, segment.destination, segment.destinationPort, segment.source,
                                        segment.sourcePort};
-      uint32_t id = FlowIdLocked(key);
+      uint32_t id = FlowIdLocked(key, segment.fileTime);
       if (id == 0 || !MonitoredLocked(id, known_.at(id).application)) continue;
       if (segment.protocol == IPPROTO_TCP && segment.payloadLength == 0) continue;
       uint32_t skip = 0;
@@ -343,6 +388,7 @@ class LiveConnections : public ConnectionTracker {
   std::map<FlowKey, Flow> flows_;
   std::map<std::pair<uint32_t, bool>, uint32_t> nextSequence_;  // (connection, outgoing) -> end delivered
   Clock::time_point readAt_{};
+  uint64_t readTime_ = 0;  // file time of the last table read
   LiveConnectionCapture capture_;  // last: its thread stops before the rest goes
 };
 

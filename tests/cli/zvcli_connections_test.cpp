@@ -65,6 +65,9 @@ TEST(ZvcliFollow, PrintsTheApplicationsPacketsUpToTheCount) {
   EXPECT_EQ(second[5], "Incoming");
   EXPECT_EQ(second[7], "19");
   EXPECT_NE(result.err.find("2 packets followed"), std::string::npos) << result.err;
+  // What could not be delivered is told at the end, as zvcli capture tells its drops.
+  EXPECT_NE(result.err.find("0 packets dropped by kernel\n0 packets dropped by driver\n"), std::string::npos)
+      << result.err;
 }
 
 TEST(ZvcliFollow, CtrlCStopsCleanly) {

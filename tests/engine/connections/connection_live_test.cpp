@@ -3,9 +3,14 @@
 // test program. Needs root; skipped otherwise.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <string>
 
@@ -143,6 +148,47 @@ TEST_F(LiveConnections, MonitoringTheTestProgramDeliversEveryPayloadByteInOrder)
   EXPECT_TRUE(outgoing == sent) << "the client's outgoing bytes, complete and in order";
   EXPECT_TRUE(incoming == sent) << "the server's incoming bytes, complete and in order";
   ASSERT_EQ(PsMonitorApplication(SelfPath(), false), PS_SUCCESS);
+}
+
+// A child of the test (the same executable) connects to the test's listener, sends, closes
+// and ends. Its bytes are attributed to it even though the capture thread reads them when
+// its socket is already gone from the kernel's table.
+TEST_F(LiveConnections, AMonitoredApplicationThatExitsStillHasItsBytesDelivered) {
+  ConnectionCollector collector;
+  ASSERT_EQ(PsRegisterConnectionListener(ConnectionCollector::OnPacket, &collector), PS_SUCCESS);
+  ASSERT_EQ(PsMonitorApplication(SelfPath(), true), PS_SUCCESS);
+  const std::string sent = "the last words of a program that ends at once";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
+    usleep(200 * 1000);  // the connection is attributed while the child lives
+    bool whole = send(client, sent.data(), sent.size(), 0) == static_cast<ssize_t>(sent.size());
+    close(client);
+    _exit(whole ? 0 : 1);
+  }
+  int server = accept(pair_.Listener(), nullptr, nullptr);
+  ASSERT_GE(server, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The child is gone; its socket is gone from the table too.
+  ASSERT_EQ(PsMonitorApplication(SelfPath(), false), PS_SUCCESS);  // hands over what was captured
+  collector.WaitFor(2);  // the child's outgoing copy and the server's incoming one
+  std::string outgoing;
+  for (CAPTURE_CONNECTION_PACKET* packet : collector.Packets()) {
+    ZV_CONNECTION_RECORD record = ConnectionRecordOf(packet);
+    if (record.Direction == ZV_DIRECTION_OUTGOING && record.ProcessId == static_cast<DWORD>(child)) {
+      outgoing += PayloadText(packet);
+    }
+  }
+  EXPECT_EQ(outgoing, sent);
+  close(server);
 }
 
 }  // namespace
