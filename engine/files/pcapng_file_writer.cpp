@@ -27,9 +27,13 @@ constexpr uint8_t kNanoseconds = 9;  // 10^-9 s
 constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts when reading Ethernet
 constexpr uint64_t kHundredNanoseconds = 100;
 
+// Grown and copied rather than inserted: g++ 12 at -O3 reports a false overflow for an
+// insert into a vector it knows to be empty.
 void Append(std::vector<unsigned char>& bytes, const void* data, size_t size) {
-  const auto* start = static_cast<const unsigned char*>(data);
-  bytes.insert(bytes.end(), start, start + size);
+  if (size == 0) return;
+  const size_t end = bytes.size();
+  bytes.resize(end + size);
+  std::memcpy(bytes.data() + end, data, size);
 }
 
 template <typename Value>
