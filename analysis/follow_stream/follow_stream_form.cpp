@@ -8,10 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "analysis/save_dialogs.h"
-#include "engine/core/status.h"
+#include "engine/io/file_failure_text.h"
 #include "platform/file_replacement.h"
 
 namespace {
@@ -143,7 +142,6 @@ void TFollowStreamForm::SaveAsClick() {
   if (choice.path.isEmpty()) return;
   std::string text = JoinedText(pieces_);
   if (!zv::platform::WriteFileAtomically(choice.path.toStdString(), text.data(), text.size())) {
-    QString reason = QString::fromLocal8Bit(std::strerror(zv::platform::LastWriteError()));
-    ShowMessage(MessageKind::Error, "ERROR", QString("Cannot write %1: %2").arg(choice.path, reason).toStdString());
+    ShowWriteFailure("The stream could not be saved.", choice.path.toStdString());
   }
 }

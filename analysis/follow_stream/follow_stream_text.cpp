@@ -68,8 +68,9 @@ void ShowStreamPieces(QPlainTextEdit* view, const std::vector<StreamViewPiece>& 
   QTextCursor cursor(view->document());
   cursor.beginEditBlock();
   for (const StreamViewPiece& piece : pieces) {
-    cursor.insertText(QString::fromLatin1(piece.text.data(), static_cast<qsizetype>(piece.text.size())),
-                      PieceFormat(piece));
+    QString text = QString::fromLatin1(piece.text.data(), static_cast<qsizetype>(piece.text.size()));
+    text.remove(QLatin1Char('\r'));  // a text view would break the line at it a second time
+    cursor.insertText(text, PieceFormat(piece));
   }
   cursor.endEditBlock();
   view->moveCursor(QTextCursor::Start);

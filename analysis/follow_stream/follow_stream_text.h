@@ -23,7 +23,8 @@ struct StreamViewPiece {
 std::vector<StreamViewPiece> StreamViewPieces(const FollowedStream& stream, FollowFormat format);
 // The pieces' texts one after another: what the view shows and a save writes.
 std::string JoinedText(const std::vector<StreamViewPiece>& pieces);
-// Replaces the view's text with the pieces in their colours.
+// Replaces the view's text with the pieces in their colours; carriage returns are left
+// out of the view (they stay in JoinedText).
 void ShowStreamPieces(QPlainTextEdit* view, const std::vector<StreamViewPiece>& pieces);
 
 QColor NodeTextColour(int node);

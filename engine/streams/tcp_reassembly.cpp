@@ -55,8 +55,8 @@ void TcpDirection::Hold(uint64_t start, const uint8_t* data, uint32_t captured, 
   held.length = length;
   held.fin = fin;
   held_.emplace(start, std::move(held));
-  heldBytes_ += captured;
-  while (heldBytes_ > holdLimit_ && !held_.empty()) ReleaseFirstHeld();
+  heldCost_ += captured + kHeldSegmentCost;
+  while (heldCost_ > holdLimit_ && !held_.empty()) ReleaseFirstHeld();
 }
 
 // Accepts the held segments that the next expected byte has reached, in order.
@@ -64,7 +64,7 @@ void TcpDirection::DeliverHeld() {
   while (!held_.empty() && held_.begin()->first <= next_) {
     auto node = held_.extract(held_.begin());
     Held& held = node.mapped();
-    heldBytes_ -= held.bytes.size();
+    heldCost_ -= held.bytes.size() + kHeldSegmentCost;
     Accept(node.key(), held.bytes.data(), static_cast<uint32_t>(held.bytes.size()), held.length, held.fin);
   }
 }

@@ -3,7 +3,8 @@
 // delivered (the first copy wins). A segment beyond the next expected byte is held until
 // the bytes before it arrive; it is let go with a gap chunk for the bytes before it when
 // the peer acknowledges past the gap (the capture lost them), when more than the hold
-// limit would be held, and at the end. SYN and FIN take one sequence number each.
+// limit would be held (each held segment counts its bytes and kHeldSegmentCost), and at
+// the end. SYN and FIN take one sequence number each.
 // Sequence numbers wrap: each is read as the nearest position to the next expected one.
 // A gap is a count: no memory is sized by it.
 #pragma once
@@ -18,6 +19,7 @@
 class TcpDirection {
  public:
   static constexpr uint64_t kDefaultHoldLimit = 16u << 20;
+  static constexpr uint64_t kHeldSegmentCost = 128;  // a held segment's bookkeeping, in bytes
 
   TcpDirection(uint8_t node, std::vector<FollowChunk>& out, uint64_t holdLimit = kDefaultHoldLimit)
       : node_(node), out_(out), holdLimit_(holdLimit) {}
@@ -50,5 +52,5 @@ class TcpDirection {
   bool started_ = false;
   uint64_t next_ = 0;  // position of the next expected byte; starts 2^32 above the first sequence number
   std::multimap<uint64_t, Held> held_;
-  uint64_t heldBytes_ = 0;
+  uint64_t heldCost_ = 0;  // held bytes and bookkeeping, counted against the hold limit
 };

@@ -35,8 +35,8 @@ class FollowStreamTest : public AnalysisWindowTest {
                          TcpFrame(kClient, kServer, 107, 501, PSH | ACK, "world\n"),      // 3: out of order
                          TcpFrame(kClient, kServer, 101, 501, PSH | ACK, "hello "),       // 4
                          TcpFrame(kClient, kServer, 101, 501, PSH | ACK, "hello "),       // 5: retransmitted
-                         TcpFrame(kServer, kClient, 501, 113, PSH | ACK, "ok\n"),         // 6
-                         TcpFrame(kServer, kClient, 514, 113, PSH | ACK, "late"),         // 7: 10 bytes lost before
+                         TcpFrame(kServer, kClient, 501, 113, PSH | ACK, "ok\r\n"),       // 6
+                         TcpFrame(kServer, kClient, 515, 113, PSH | ACK, "late"),         // 7: 10 bytes lost before
                          UdpFrame(kClient, kServer, "datagram"),                          // 8: UDP stream 0
                          EthernetFrame(kStationB, kStationA, 0x0800, Bytes(10, 0x45)),    // 9: no transport
                      });
@@ -95,7 +95,7 @@ TEST_F(FollowStreamTest, ShowsTheConversationInOrderWithGapsAndEachDirectionInIt
   EXPECT_EQ(Text(form), "hello world\nok\n[10 bytes missing]\nlate");
   QString nodes = Find<QLabel>(form, "NodesLabel")->text();
   EXPECT_TRUE(nodes.contains("10.0.0.1:40000 &rarr; 10.0.0.2:80: 12 bytes")) << nodes.toStdString();
-  EXPECT_TRUE(nodes.contains("10.0.0.2:80 &rarr; 10.0.0.1:40000: 7 bytes")) << nodes.toStdString();
+  EXPECT_TRUE(nodes.contains("10.0.0.2:80 &rarr; 10.0.0.1:40000: 8 bytes")) << nodes.toStdString();
   EXPECT_TRUE(nodes.contains("7 packets, 10 bytes missing")) << nodes.toStdString();
   EXPECT_EQ(ForegroundAt(form, "hello"), NodeTextColour(0));
   EXPECT_EQ(ForegroundAt(form, "ok"), NodeTextColour(1));
@@ -110,11 +110,11 @@ TEST_F(FollowStreamTest, ShowsTheStreamAsHexDumpAndRaw) {
   EXPECT_EQ(Text(form),
             "00000000  68 65 6c 6c 6f 20                                 hello\n"
             "00000006  77 6f 72 6c 64 0a                                 world.\n"
-            "    00000000  6f 6b 0a                                          ok.\n"
+            "    00000000  6f 6b 0d 0a                                       ok..\n"
             "[10 bytes missing]\n"
-            "    0000000d  6c 61 74 65                                       late\n");
+            "    0000000e  6c 61 74 65                                       late\n");
   showAs->setCurrentIndex(2);
-  EXPECT_EQ(Text(form), "68656c6c6f20\n776f726c640a\n6f6b0a\n[10 bytes missing]\n6c617465\n");
+  EXPECT_EQ(Text(form), "68656c6c6f20\n776f726c640a\n6f6b0d0a\n[10 bytes missing]\n6c617465\n");
   EXPECT_EQ(form->Format(), FollowFormat::Raw);
 }
 
@@ -140,13 +140,17 @@ TEST_F(FollowStreamTest, FindsTextFromTheCursorAndFromTheTopAgain) {
   EXPECT_EQ(status->text(), "\"absent\" not found");
 }
 
+// The view leaves carriage returns out; the saved text keeps them.
 TEST_F(FollowStreamTest, SavesWhatTheViewShowsAndReportsAFileItCannotWrite) {
   TFollowStreamForm* form = Follow(1, "FollowTcpStream1");
   ASSERT_NE(form, nullptr);
-  Find<QComboBox>(form, "ShowAsCombo")->setCurrentIndex(2);
   AnswerNextFileDialog("FollowStreamSaveDialog", QString::fromStdString(ScratchPath("stream.txt")));
   Find<QPushButton>(form, "SaveAsBtn")->click();
-  EXPECT_EQ(ReadText(ScratchPath("stream.txt")), Text(form).toStdString());
+  EXPECT_EQ(ReadText(ScratchPath("stream.txt")), "hello world\nok\r\n[10 bytes missing]\nlate");
+  Find<QComboBox>(form, "ShowAsCombo")->setCurrentIndex(2);
+  AnswerNextFileDialog("FollowStreamSaveDialog", QString::fromStdString(ScratchPath("raw.txt")));
+  Find<QPushButton>(form, "SaveAsBtn")->click();
+  EXPECT_EQ(ReadText(ScratchPath("raw.txt")), Text(form).toStdString());
 
   MessageRecorder messages;
   AnswerNextFileDialog("FollowStreamSaveDialog", QString::fromStdString(ScratchPath("no/such/dir/stream.txt")));

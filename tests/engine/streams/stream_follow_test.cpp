@@ -114,7 +114,7 @@ TEST(StreamFollow, ShowsAHugeGapAsACountWithoutHoldingMemoryForIt) {
 
 TEST(StreamFollow, LetsHeldSegmentsGoWhenTheHoldLimitIsReached) {
   std::vector<FollowChunk> chunks;
-  TcpDirection direction(0, chunks, 8);
+  TcpDirection direction(0, chunks, 8 + 2 * TcpDirection::kHeldSegmentCost);
   Capture capture;
   capture.Add(TcpFrame(kClient, kServer, 100, 0, SYN))
       .Add(TcpFrame(kClient, kServer, 111, 0, ACK, "12345"))
