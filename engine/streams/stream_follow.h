@@ -15,11 +15,6 @@
 #include "engine/streams/stream_index.h"
 #include "engine/streams/tcp_reassembly.h"
 
-struct StreamId {
-  TransportKind kind = TransportKind::Tcp;
-  uint32_t number = 0;
-};
-
 struct FollowedStream {
   StreamId id;
   bool found = false;  // some packet belongs to the stream

@@ -36,8 +36,8 @@ uint32_t StreamIndex::Add(const TransportSegment& segment) {
   return conversation.number;
 }
 
-std::optional<uint32_t> StreamIndex::Add(const ZV_CATPURE_DATA_PACKET* packet) {
+std::optional<StreamId> StreamIndex::Add(const ZV_CATPURE_DATA_PACKET* packet) {
   TransportSegment segment;
   if (!ReadTransportSegment(packet, &segment)) return std::nullopt;
-  return Add(segment);
+  return StreamId{segment.kind, Add(segment)};
 }

@@ -12,12 +12,19 @@
 
 #include "engine/streams/transport_segment.h"
 
+// A stream: tcp.stream or udp.stream, and its number.
+struct StreamId {
+  TransportKind kind = TransportKind::Tcp;
+  uint32_t number = 0;
+};
+
+// Give it the packets of a list in order, each once.
 class StreamIndex {
  public:
   // The number of the segment's conversation; a new conversation gets the next number.
   uint32_t Add(const TransportSegment& segment);
-  // The number the packet's conversation has or gets; none for a packet that is not TCP or UDP.
-  std::optional<uint32_t> Add(const ZV_CATPURE_DATA_PACKET* packet);
+  // The stream the packet's conversation has or gets; none for a packet that is not TCP or UDP.
+  std::optional<StreamId> Add(const ZV_CATPURE_DATA_PACKET* packet);
   // How many streams of a kind were numbered.
   uint32_t Count(TransportKind kind) const { return next_[Slot(kind)]; }
 

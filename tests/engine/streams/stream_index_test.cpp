@@ -9,12 +9,19 @@
 namespace zv::test::streams {
 namespace {
 
-std::vector<std::optional<uint32_t>> Numbers(const Capture& capture) {
+// Each packet's stream as "tcp 0", "udp 1", or "-" for none.
+std::vector<std::string> Numbers(const Capture& capture) {
   StreamIndex index;
-  std::vector<std::optional<uint32_t>> numbers;
-  for (const ZV_CATPURE_DATA_PACKET* packet : capture.Packets()) numbers.push_back(index.Add(packet));
+  std::vector<std::string> numbers;
+  for (const ZV_CATPURE_DATA_PACKET* packet : capture.Packets()) {
+    std::optional<StreamId> stream = index.Add(packet);
+    if (!stream) numbers.push_back("-");
+    else numbers.push_back((stream->kind == TransportKind::Tcp ? "tcp " : "udp ") + std::to_string(stream->number));
+  }
   return numbers;
 }
+
+using Streams = std::vector<std::string>;
 
 const Host kOtherClient{{10, 0, 0, 3}, 40000};
 
@@ -28,8 +35,7 @@ TEST(StreamIndex, NumbersConversationsInOrderOfFirstPacketBothDirectionsAlike) {
       .Add(UdpFrame(kServer6, kClient6, "udp second"))
       .Add(UdpFrame(kServer, kClient, "udp first, answered"))
       .Add(TcpFrame(kServer, kOtherClient, 9, 2, SYN | ACK));
-  using N = std::optional<uint32_t>;
-  EXPECT_EQ(Numbers(capture), (std::vector<N>{0u, 0u, 1u, 0u, std::nullopt, 1u, 0u, 1u}));
+  EXPECT_EQ(Numbers(capture), (Streams{"tcp 0", "udp 0", "tcp 1", "tcp 0", "-", "udp 1", "udp 0", "tcp 1"}));
 }
 
 TEST(StreamIndex, GivesAPortPairOpenedAgainAfterItClosedANewNumber) {
@@ -42,7 +48,7 @@ TEST(StreamIndex, GivesAPortPairOpenedAgainAfterItClosedANewNumber) {
       .Add(TcpFrame(kClient, kServer, 9000, 0, SYN))  // a new connection on the same ports
       .Add(TcpFrame(kServer, kClient, 700, 9001, SYN | ACK))
       .Add(TcpFrame(kServer, kClient, 701, 9001, RST));
-  EXPECT_EQ(Numbers(capture), (std::vector<std::optional<uint32_t>>{0u, 0u, 0u, 0u, 0u, 1u, 1u, 1u}));
+  EXPECT_EQ(Numbers(capture), (Streams{"tcp 0", "tcp 0", "tcp 0", "tcp 0", "tcp 0", "tcp 1", "tcp 1", "tcp 1"}));
 }
 
 TEST(StreamIndex, StreamOfPacketCountsOverTheListBeforeIt) {
