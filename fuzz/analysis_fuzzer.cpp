@@ -4,14 +4,9 @@
 // (medium 0, from an adapter) and once as each connection-monitor packet (media 15, 16
 // and 17: an IP packet, a TCP and a UDP segment, without an adapter, as the connection
 // monitor delivers them), so the same seeds reach the IP, TCP and UDP roots directly.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/dissection/analysis_pass.h"
@@ -22,28 +17,11 @@
 #include "engine/packets/packet.h"
 #include "engine/profiles/packet_classification.h"
 #include "engine/startup/engine_startup.h"
+#include "fuzz/decoder_fuzz_checks.h"
+
+using namespace zv::fuzz;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Keeps the fuzzer's settings and data away from the user's.
-void UsePrivateDirectories() {
-  char pattern[] = "/tmp/zv-fuzz-XXXXXX";
-  const char* directory = mkdtemp(pattern);
-  Check(directory != nullptr);
-  static std::string base;
-  base = directory;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
-  });
-  setenv("ZELVORAN_REGISTRY", (base + "/registry.reg").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-  setenv("XDG_DATA_HOME", base.c_str(), 1);
-}
 
 // An enabled hardware-address table, so the filter match runs on every frame.
 void EnableEthernetFilter() {
@@ -64,26 +42,6 @@ void EnableEthernetFilter() {
   DWORD on = 1;
   ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_TABLE, entries, sizeof entries, nullptr, 0, &used);
   ethernet->QueryHandler(nullptr, PA_QUERY_SET_FILTER_ENABLE, &on, sizeof on, nullptr, 0, &used);
-}
-
-void CheckText(const char* text, size_t size) { Check(text != nullptr && strnlen(text, size) < size); }
-
-void CheckSummary(const ZV_PACKET_SUMMARY& summary) {
-  CheckText(summary.Source, sizeof summary.Source);
-  CheckText(summary.Destination, sizeof summary.Destination);
-  CheckText(summary.Summary, sizeof summary.Summary);
-  CheckText(summary.Protocol, sizeof summary.Protocol);
-  Check(summary.PathCount <= ZV_MAX_PATH_ENTRIES);
-}
-
-void CheckNodes(const ZV_PACKET_FIELD_NODE* node, uint64_t frameBits) {
-  for (; node != nullptr; node = node->Next) {
-    CheckText(node->FieldProtocol.Data, node->FieldProtocol.Size);
-    CheckText(node->FieldName.Data, node->FieldName.Size);
-    CheckText(node->FieldText.Data, node->FieldText.Size);
-    Check(uint64_t{node->BitOffset} + node->BitLength <= frameBits);
-    CheckNodes(node->FirstChild, frameBits);
-  }
 }
 
 // Frames come from an adapter, as captured ones do: the IP decoder refuses frames that

@@ -157,6 +157,24 @@ TEST_F(PacketListTest, ARowWhoseSummaryFailsShowsUnknownAndIsTriedAgain) {
   EXPECT_EQ(Cell(window, 151, Column::SummaryColumn), "Probe type 0x0800");
 }
 
+TEST_F(PacketListTest, AMalformedPacketsRowStandsOut) {
+  TZVDataAnalystForm* window = OpenWindow();
+  std::vector<std::vector<uint8_t>> frames = Frames(3);
+  frames[1] = ProbeFrame(kPlainType, 10);  // shorter than the probe header: the root decoder refuses it
+  Deliver(window, frames);
+  Paint(window);
+  QAbstractItemModel* model = Grid(window)->model();
+  for (int column : {Column::IdColumn, Column::SummaryColumn, Column::AdapterColumn}) {
+    QModelIndex cut = model->index(1, column);
+    EXPECT_EQ(model->data(cut, Qt::BackgroundRole).value<QColor>(), QColor::fromRgb(PacketListModel::kMalformedBackground));
+    EXPECT_EQ(model->data(cut, Qt::ToolTipRole).toString(), "Malformed or truncated");
+    for (int whole : {0, 2}) {
+      EXPECT_FALSE(model->data(model->index(whole, column), Qt::BackgroundRole).isValid()) << whole;
+      EXPECT_FALSE(model->data(model->index(whole, column), Qt::ToolTipRole).isValid()) << whole;
+    }
+  }
+}
+
 TEST_F(PacketListTest, NewPacketsMoveNeitherTheViewNorTheSelection) {
   TZVDataAnalystForm* window = OpenWindow();
   QTableView* grid = Grid(window);
