@@ -135,7 +135,9 @@ void DescribeHttp(const HttpContext& http, FieldTree& tree) {
     FieldNode* header = tree.Add(top, line.Extent(), "Header", "%s", text.c_str());
     if (nameLength == line.length) tree.Malformed(header, line.Extent(), "a header line without a colon");
   }
-  if (http.headersEnded == 0) tree.Add(top, Bytes(http.layer.headerLength, 0), "Header", "[The header continues in the next segment]");
+  if (http.headersEnded == 0) {
+    tree.Add(top, Bytes(http.layer.headerLength, 0), "Header", "[The header continues in the next segment]");
+  }
   if (tree.PayloadUndecoded()) {
     DWORD body = http.layer.PayloadLength();
     tree.Add(top, tree.Payload(), "Body", "Body: %u bytes", body);

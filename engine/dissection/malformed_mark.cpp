@@ -13,7 +13,8 @@ bool HasMalformedNode(const ZV_PACKET_FIELD_NODE* first) {
   bool found = false;
   WalkFieldTree(first, [&found](const ZV_PACKET_FIELD_NODE* node, size_t) {
     const bufferPtr<char>& name = node->FieldName;
-    if (!found && name.Data != nullptr) found = std::string_view(name.Data, strnlen(name.Data, name.Size)) == "Malformed";
+    if (found || name.Data == nullptr) return;
+    found = std::string_view(name.Data, strnlen(name.Data, name.Size)) == "Malformed";
   });
   return found;
 }

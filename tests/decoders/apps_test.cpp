@@ -128,8 +128,9 @@ TEST_F(AppDecoders, SegmentsThatStartNoMessageAreLeftToTcp) {
 TEST_F(AppDecoders, HttpHeadersBodyAndLinesCutBySegments) {
   Bytes response = Text("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nbroken line\r\n\r\nhello");
   EXPECT_EQ(LayerTexts(TcpFrame(80, 40000, response), "HTTP"),
-            (std::vector<std::string>{"HTTP: HTTP/1.1 200 OK", "Status Line: HTTP/1.1 200 OK", "Response Version = HTTP/1.1",
-                                      "Status Code = 200", "Response Phrase = OK", "Content-Length: 5", "broken line",
+            (std::vector<std::string>{"HTTP: HTTP/1.1 200 OK", "Status Line: HTTP/1.1 200 OK",
+                                      "Response Version = HTTP/1.1", "Status Code = 200", "Response Phrase = OK",
+                                      "Content-Length: 5", "broken line",
                                       "[Malformed or truncated: a header line without a colon]", "Body: 5 bytes"}));
   Bytes split = Text("GET /long HTTP/1.1\r\nHost: example.org\r\nAccept: te");
   EXPECT_EQ(LayerTexts(TcpFrame(40000, 80, split), "HTTP"),

@@ -68,7 +68,8 @@ TEST_F(MalformedMarks, EveryCutOfATcpSegmentWithOptionsAndText) {
 TEST_F(MalformedMarks, EveryCutOfUdpIcmpAndIgmpMessages) {
   for (const Bytes& frame : {Udp{5000, 9999, {}, Text("datagram")}.Frame(),
                              IpFrame(1, Concat({{8, 0, 0, 0}, Word(1), Word(2), Text("echo")})),
-                             IpFrame(2, Concat({{0x22, 0, 0, 0}, Word(0), Word(1), {4, 0}, Word(0), {239, 1, 2, 3}}))}) {
+                             IpFrame(2, Concat({{0x22, 0, 0, 0}, Word(0), Word(1), {4, 0}, Word(0),
+                                                {239, 1, 2, 3}}))}) {
     ExpectEveryCutMarked(frame);
   }
 }
