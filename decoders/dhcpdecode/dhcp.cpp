@@ -1,6 +1,8 @@
 // DHCP (RFC 2131) and BOOTP (RFC 951): "DHCP", the fixed BOOTP fields, the magic cookie and
 // the options (dhcp_options.cpp) of UDP ports 67 and 68. A message without the cookie is a
 // plain BOOTP message. The library's one protocol; its load entry is at the end.
+#include <array>
+
 #include "decoders/dhcpdecode/dhcp_options.h"
 
 namespace zv::dhcpdecode {
@@ -23,6 +25,27 @@ struct DhcpContext {
   BYTE messageType;   // option 53, 0 when absent
   BYTE hasCookie;
 };
+
+constexpr FieldKey kDhcpKey{"dhcp", ZV_FIELD_PROTOCOL, "Dynamic Host Configuration Protocol", nullptr};
+constexpr FieldKey kIdKey{"dhcp.id", ZV_FIELD_UNSIGNED, "Transaction ID", nullptr};
+constexpr FieldKey kClientKey{"dhcp.ip.client", ZV_FIELD_IPV4, "Client IP Address", nullptr};
+constexpr FieldKey kYourKey{"dhcp.ip.your", ZV_FIELD_IPV4, "Your IP Address", nullptr};
+constexpr FieldKey kServerKey{"dhcp.ip.server", ZV_FIELD_IPV4, "Next Server IP Address", nullptr};
+constexpr FieldKey kRelayKey{"dhcp.ip.relay", ZV_FIELD_IPV4, "Relay Agent IP Address", nullptr};
+constexpr FieldKey kMacKey{"dhcp.hw.mac_addr", ZV_FIELD_HARDWARE, "Client MAC address", nullptr};
+
+// The protocol's keys, then the options' (the list answered for PA_QUERY_FIELD_KEYS).
+const FieldKey* const* DhcpKeys() {
+  static const std::array<const FieldKey*, 16> keys = [] {
+    std::array<const FieldKey*, 16> list{&kDhcpKey, &kIdKey, &kClientKey, &kYourKey, &kServerKey, &kRelayKey, &kMacKey};
+    size_t count = 7;
+    for (const FieldKey* const* key = kDhcpOptionKeys; *key != nullptr && count + 1 < list.size(); ++key) {
+      list[count++] = *key;
+    }
+    return list;  // the rest stays empty: the end of the list
+  }();
+  return keys.data();
+}
 
 int BindDhcp() {
   PROTOCOL_HANDLE udp = FindProtocol("UDP");
@@ -87,16 +110,19 @@ void SummarizeDhcp(const DhcpContext& dhcp, SummaryTexts& texts) {
 void DescribeAddresses(const FrameView& message, FieldTree& tree, FieldNode* top) {
   static const char* const kNames[4] = {"Client IP Address", "Your IP Address", "Next Server IP Address",
                                         "Relay Agent IP Address"};
+  static const FieldKey* const kKeys[4] = {&kClientKey, &kYourKey, &kServerKey, &kRelayKey};
   for (DWORD i = 0; i < 4; ++i) {
     DWORD at = 12 + 4 * i;
-    tree.Add(top, Bytes(at, 4), kNames[i], "%s = %s", kNames[i], IpAddressText(message.U32(at)).c_str());
+    SetKey(tree.Add(top, Bytes(at, 4), kNames[i], "%s = %s", kNames[i], IpAddressText(message.U32(at)).c_str()),
+           *kKeys[i], message.U32(at));
   }
   BYTE hardwareLength = message.U8(2);
   if (hardwareLength == 6) {
     BYTE address[6];
     message.Copy(28, address);
-    tree.Add(top, Bytes(28, 16), "Client Hardware Address", "Client Hardware Address = %s",
-             HardwareAddressText(address).c_str());
+    SetKey(tree.Add(top, Bytes(28, 6), "Client Hardware Address", "Client Hardware Address = %s",
+                    HardwareAddressText(address).c_str()),
+           kMacKey);
   } else {
     tree.Add(top, Bytes(28, 16), "Client Hardware Address", "Client Hardware Address: %u bytes",
              static_cast<DWORD>(hardwareLength));
@@ -115,7 +141,8 @@ void DescribeFixedFields(const FrameView& message, FieldTree& tree, FieldNode* t
            message.U8(1) == 1 ? "(Ethernet)" : "");
   tree.Add(top, Bytes(2, 1), "Hardware Address Length", "Hardware Address Length = %u", message.U8(2));
   tree.Add(top, Bytes(3, 1), "Hops", "Hops = %u", message.U8(3));
-  tree.Add(top, Bytes(4, 4), "Transaction ID", "Transaction ID = 0x%08X", message.U32(4));
+  SetKey(tree.Add(top, Bytes(4, 4), "Transaction ID", "Transaction ID = 0x%08X", message.U32(4)), kIdKey,
+         message.U32(4));
   tree.Add(top, Bytes(8, 2), "Seconds Elapsed", "Seconds Elapsed = %u", static_cast<DWORD>(message.U16(8)));
   WORD flags = message.U16(10);
   FieldNode* flagsNode = tree.Add(top, Bytes(10, 2), "Bootp Flags", "Bootp Flags = 0x%04X", flags);
@@ -131,6 +158,7 @@ void DescribeDhcp(const DhcpContext& dhcp, FieldTree& tree) {
                                   DhcpMessageTypeName(dhcp.messageType), message.U32(4))
                        : tree.Top(tree.Header(), "BOOTP: %s - Transaction ID 0x%08X", OperationName(message.U8(0)),
                                   message.U32(4));
+  SetKey(top, kDhcpKey);
   DescribeFixedFields(message, tree, top);
   if (!dhcp.hasCookie) {
     DWORD rest = message.Length() - kFixedLength;
@@ -149,6 +177,7 @@ int AnswerDhcp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gDhcp, SummarizeDhcp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gDhcp, DescribeDhcp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, DhcpKeys());
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

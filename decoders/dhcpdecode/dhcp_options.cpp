@@ -12,6 +12,28 @@ using namespace zv::decoder;
 
 namespace {
 
+constexpr FieldKey kOptionTypeKey{"dhcp.option.type", ZV_FIELD_UNSIGNED, "Option code", nullptr};
+constexpr FieldKey kMessageTypeKey{"dhcp.option.dhcp", ZV_FIELD_UNSIGNED, "DHCP Message Type", nullptr};
+constexpr FieldKey kRequestedKey{"dhcp.option.requested_ip_address", ZV_FIELD_IPV4, "Requested IP Address", nullptr};
+constexpr FieldKey kServerIdKey{"dhcp.option.dhcp_server_id", ZV_FIELD_IPV4, "DHCP Server Identifier", nullptr};
+constexpr FieldKey kHostNameKey{"dhcp.option.hostname", ZV_FIELD_TEXT, "Host Name", nullptr};
+constexpr FieldKey kLeaseKey{"dhcp.option.ip_address_lease_time", ZV_FIELD_UNSIGNED, "IP Address Lease Time",
+                             nullptr};
+constexpr FieldKey kRequestItemKey{"dhcp.option.request_list_item", ZV_FIELD_UNSIGNED, "Parameter Request List Item",
+                                   nullptr};
+
+// The key of an option's own value, by code; empty for options without one.
+const FieldKey* ValueKey(BYTE code) {
+  switch (code) {
+    case 12: return &kHostNameKey;
+    case 50: return &kRequestedKey;
+    case 51: return &kLeaseKey;
+    case 53: return &kMessageTypeKey;
+    case 54: return &kServerIdKey;
+    default: return nullptr;
+  }
+}
+
 enum class Kind : BYTE { Bytes, Addresses, Seconds, Number16, Number8, Text, MessageType, Requests };
 
 struct OptionEntry {
@@ -120,7 +142,19 @@ FixedText<2 * 64 + 4> HexText(const FrameView& bytes) {
   return hex;
 }
 
+// The option node's value key: numbers and addresses as read, text as shown.
+void KeyOptionValue(FieldNode* node, BYTE code, Kind kind, const FrameView& value, const char* text) {
+  const FieldKey* key = ValueKey(code);
+  if (key == nullptr || text[0] == '\0') return;
+  if (kind == Kind::Text) SetTextKey(node, *key, text);
+  else if (kind == Kind::MessageType) SetKey(node, *key, value.U8(0));
+  else SetKey(node, *key, value.U32(0));
+}
+
 }  // namespace
+
+const FieldKey* const kDhcpOptionKeys[] = {&kOptionTypeKey, &kMessageTypeKey, &kRequestedKey,   &kServerIdKey,
+                                           &kHostNameKey,   &kLeaseKey,       &kRequestItemKey, nullptr};
 
 const char* DhcpOptionName(BYTE code) {
   if (code == kPadOption) return "Padding";
@@ -147,13 +181,16 @@ void DescribeDhcpOption(const FrameView& message, DWORD at, FieldTree& tree, Fie
                                    DhcpOptionName(code), text.c_str())
                         : tree.Add(parent, Bytes(at, 2u + length), "Option", "Option: (%u) %s", code,
                                    DhcpOptionName(code));
+  SetKey(node, kOptionTypeKey, code);
+  KeyOptionValue(node, code, kind, value, text.c_str());
   tree.Add(node, Bytes(at + 1, 1), "Length", "Length = %u", length);
   if (kind == Kind::Addresses && length != 4) AddAddresses(value, tree, node, at + 2);
   if (kind == Kind::Requests) {
     for (DWORD i = 0; i < length; ++i) {
       BYTE requested = value.U8(i);
-      tree.Add(node, Bytes(at + 2 + i, 1), "Parameter Request List Item", "Parameter Request List Item = (%u) %s",
-               requested, DhcpOptionName(requested));
+      SetKey(tree.Add(node, Bytes(at + 2 + i, 1), "Parameter Request List Item",
+                      "Parameter Request List Item = (%u) %s", requested, DhcpOptionName(requested)),
+             kRequestItemKey, requested);
     }
   }
   if (kind == Kind::Bytes && length != 0) {

@@ -10,6 +10,9 @@ constexpr BYTE kPadOption = 0;
 constexpr BYTE kEndOption = 255;
 constexpr BYTE kMessageTypeOption = 53;
 
+// The keys of option values (dhcp.option.*), listed with the protocol's own.
+extern const decoder::FieldKey* const kDhcpOptionKeys[];
+
 const char* DhcpOptionName(BYTE code);
 const char* DhcpMessageTypeName(BYTE type);
 

@@ -14,6 +14,9 @@ namespace {
 constexpr WORD kDnsPort = 53;
 constexpr DWORD kLengthBytes = 2;
 
+constexpr FieldKey kLengthKey{"dns.length", ZV_FIELD_UNSIGNED, "Length of the message over TCP", nullptr};
+constexpr const FieldKey* kDnsOverTcpKeys[] = {&kLengthKey, nullptr};
+
 struct DnsOverTcpContext {
   LayerContext layer;
   WORD messageLength;  // as the length field says
@@ -47,7 +50,7 @@ void SummarizeDnsOverTcp(const DnsOverTcpContext& context, SummaryTexts& texts) 
 void DescribeDnsOverTcp(const DnsOverTcpContext& context, FieldTree& tree) {
   DWORD length = context.messageLength;
   FieldNode* top = tree.Top(Bytes(0, kLengthBytes), "DNS-TCP: Length = %u", length);
-  tree.Add(top, Bytes(0, kLengthBytes), "Length", "Length = %u", length);
+  SetKey(tree.Add(top, Bytes(0, kLengthBytes), "Length", "Length = %u", length), kLengthKey, length);
   DWORD present = context.layer.PayloadLength();
   if (present < length) {
     tree.Add(top, Bytes(kLengthBytes, 0), "Continues", "[%u of the message's %u bytes are in this segment]", present,
@@ -59,6 +62,7 @@ int AnswerDnsOverTcp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gDnsOverTcp, SummarizeDnsOverTcp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gDnsOverTcp, DescribeDnsOverTcp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kDnsOverTcpKeys);
     default: return ForwardQuery(query);
   }
 }

@@ -20,6 +20,20 @@ constexpr BYTE kControlMode = 6;
 // Seconds from the NTP era's start (1900-01-01) to the Unix epoch (1970-01-01).
 constexpr uint64_t kEraToUnix = 2208988800u;
 
+constexpr FieldKey kNtpKey{"ntp", ZV_FIELD_PROTOCOL, "Network Time Protocol", nullptr};
+constexpr FieldKey kLeapKey{"ntp.flags.li", ZV_FIELD_UNSIGNED, "Leap Indicator", nullptr};
+constexpr FieldKey kVersionKey{"ntp.flags.vn", ZV_FIELD_UNSIGNED, "Version", nullptr};
+constexpr FieldKey kModeKey{"ntp.flags.mode", ZV_FIELD_UNSIGNED, "Mode", nullptr};
+constexpr FieldKey kStratumKey{"ntp.stratum", ZV_FIELD_UNSIGNED, "Stratum", nullptr};
+constexpr FieldKey kPollKey{"ntp.ppoll", ZV_FIELD_UNSIGNED, "Poll (log2 seconds, as the byte holds it)", nullptr};
+constexpr FieldKey kRootDelayKey{"ntp.rootdelay", ZV_FIELD_UNSIGNED, "Root Delay (16.16 seconds)", nullptr};
+constexpr FieldKey kRootDispersionKey{"ntp.rootdispersion", ZV_FIELD_UNSIGNED, "Root Dispersion (16.16 seconds)",
+                                      nullptr};
+constexpr FieldKey kReferenceKey{"ntp.refid", ZV_FIELD_BYTES, "Reference ID", nullptr};
+constexpr const FieldKey* kNtpKeys[] = {&kNtpKey,       &kLeapKey,           &kVersionKey,   &kModeKey,
+                                        &kStratumKey,   &kPollKey,           &kRootDelayKey, &kRootDispersionKey,
+                                        &kReferenceKey, nullptr};
+
 struct NtpContext {
   LayerContext layer;
   FrameView message;  // the whole message, within the frame being analysed
@@ -119,13 +133,14 @@ bool IsReferenceCode(const FrameView& code) {
 void DescribeReference(const FrameView& header, FieldTree& tree, FieldNode* top) {
   BYTE stratum = header.U8(1);
   if (stratum <= 1 && !IsReferenceCode(header.Slice(12, 4))) {
-    tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = 0x%08X", header.U32(12));
+    SetKey(tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = 0x%08X", header.U32(12)), kReferenceKey);
   } else if (stratum <= 1) {
     FixedText<16> code;
     CopyFrameText(code.text, sizeof code.text, header.Slice(12, 4).BeforeZero());
-    tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = %s", code.c_str());
+    SetKey(tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = %s", code.c_str()), kReferenceKey);
   } else {
-    tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = %s", IpAddressText(header.U32(12)).c_str());
+    SetKey(tree.Add(top, Bytes(12, 4), "Reference ID", "Reference ID = %s", IpAddressText(header.U32(12)).c_str()),
+           kReferenceKey);
   }
 }
 
@@ -134,11 +149,14 @@ void DescribeHeader(const NtpContext& ntp, FieldTree& tree, FieldNode* top) {
   BYTE stratum = header.U8(1);
   auto poll = static_cast<signed char>(header.U8(2));
   auto precision = static_cast<signed char>(header.U8(3));
-  tree.Add(top, Bytes(1, 1), "Stratum", "Stratum = %u(%s)", stratum, StratumName(stratum));
-  tree.Add(top, Bytes(2, 1), "Poll", "Poll = %d(log2 seconds)", poll);
+  SetKey(tree.Add(top, Bytes(1, 1), "Stratum", "Stratum = %u(%s)", stratum, StratumName(stratum)), kStratumKey,
+         stratum);
+  SetKey(tree.Add(top, Bytes(2, 1), "Poll", "Poll = %d(log2 seconds)", poll), kPollKey, header.U8(2));
   tree.Add(top, Bytes(3, 1), "Precision", "Precision = %d(log2 seconds)", precision);
-  tree.Add(top, Bytes(4, 4), "Root Delay", "Root Delay = %s", ShortFormatText(header.U32(4)).c_str());
-  tree.Add(top, Bytes(8, 4), "Root Dispersion", "Root Dispersion = %s", ShortFormatText(header.U32(8)).c_str());
+  SetKey(tree.Add(top, Bytes(4, 4), "Root Delay", "Root Delay = %s", ShortFormatText(header.U32(4)).c_str()),
+         kRootDelayKey, header.U32(4));
+  SetKey(tree.Add(top, Bytes(8, 4), "Root Dispersion", "Root Dispersion = %s", ShortFormatText(header.U32(8)).c_str()),
+         kRootDispersionKey, header.U32(8));
   DescribeReference(header, tree, top);
   static const char* const kTimestamps[4] = {"Reference Timestamp", "Origin Timestamp", "Receive Timestamp",
                                              "Transmit Timestamp"};
@@ -165,10 +183,14 @@ void DescribeNtp(const NtpContext& ntp, FieldTree& tree) {
   BYTE first = ntp.first;
   BYTE mode = Mode(ntp);
   FieldNode* top = tree.Top(tree.Header(), "NTP: Version %u, %s", static_cast<DWORD>(Version(ntp)), ModeName(mode));
+  SetKey(top, kNtpKey);
   FieldNode* flags = tree.Add(top, Bytes(0, 1), "Flags", "Flags = 0x%02X", first);
-  tree.Add(flags, Bits(0, 6, 2), "Leap Indicator", "Leap Indicator = %u(%s)", first >> 6, LeapName(first >> 6));
-  tree.Add(flags, Bits(0, 3, 3), "Version", "Version = %u", static_cast<DWORD>(Version(ntp)));
-  tree.Add(flags, Bits(0, 0, 3), "Mode", "Mode = %u(%s)", static_cast<DWORD>(mode), ModeName(mode));
+  SetKey(tree.Add(flags, Bits(0, 6, 2), "Leap Indicator", "Leap Indicator = %u(%s)", first >> 6, LeapName(first >> 6)),
+         kLeapKey, first >> 6);
+  SetKey(tree.Add(flags, Bits(0, 3, 3), "Version", "Version = %u", static_cast<DWORD>(Version(ntp))), kVersionKey,
+         Version(ntp));
+  SetKey(tree.Add(flags, Bits(0, 0, 3), "Mode", "Mode = %u(%s)", static_cast<DWORD>(mode), ModeName(mode)), kModeKey,
+         mode);
   if (!HasHeader(ntp)) {
     tree.Add(top, Bytes(1, ntp.layer.length - 1), "Message", "Message: %u bytes", ntp.layer.length - 1);
     return;
@@ -181,6 +203,7 @@ int AnswerNtp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gNtp, SummarizeNtp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gNtp, DescribeNtp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kNtpKeys);
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

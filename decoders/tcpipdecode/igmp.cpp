@@ -30,6 +30,18 @@ struct IgmpContext {
   ChecksumCheck checksum;
 };
 
+constexpr FieldKey kIgmpKey{"igmp", ZV_FIELD_PROTOCOL, "Internet Group Management Protocol", nullptr};
+constexpr FieldKey kTypeKey{"igmp.type", ZV_FIELD_UNSIGNED, "Type byte (version and type)", nullptr};
+constexpr FieldKey kChecksumKey{"igmp.checksum", ZV_FIELD_UNSIGNED, "Checksum", nullptr};
+constexpr FieldKey kMaxRespKey{"igmp.max_resp", ZV_FIELD_UNSIGNED, "Max Response Time in tenths of a second", nullptr};
+constexpr FieldKey kGroupKey{"igmp.maddr", ZV_FIELD_IPV4, "Group or multicast address", nullptr};
+constexpr FieldKey kSourcesKey{"igmp.num_src", ZV_FIELD_UNSIGNED, "Number of Sources", nullptr};
+constexpr FieldKey kSourceKey{"igmp.saddr", ZV_FIELD_IPV4, "Source Address", nullptr};
+constexpr FieldKey kRecordsKey{"igmp.num_grp_recs", ZV_FIELD_UNSIGNED, "Number of Group Records", nullptr};
+constexpr FieldKey kRecordTypeKey{"igmp.record_type", ZV_FIELD_UNSIGNED, "Group Record Type", nullptr};
+constexpr const FieldKey* kIgmpKeys[] = {&kIgmpKey,   &kTypeKey,   &kChecksumKey, &kMaxRespKey,    &kGroupKey,
+                                         &kSourcesKey, &kSourceKey, &kRecordsKey,  &kRecordTypeKey, nullptr};
+
 int BindIgmp() { return 0; }
 
 BYTE Version(const IgmpContext& igmp) { return igmp.message[0] >> 4; }
@@ -111,7 +123,9 @@ void DescribeQueryVersions(const IgmpContext& igmp, FieldTree& tree, FieldNode* 
   bool version3 = message.Has(kVersion3QueryLength);
   if (!version3 && code == 0) return;
   DWORD tenths = version3 ? DecodedTimeCode(code) : code;
-  tree.Add(codeNode, Bytes(1, 1), "Max Response Time", "Max Response Time = %u.%u seconds", tenths / 10, tenths % 10);
+  SetKey(tree.Add(codeNode, Bytes(1, 1), "Max Response Time", "Max Response Time = %u.%u seconds", tenths / 10,
+                  tenths % 10),
+         kMaxRespKey, tenths);
   if (!version3) return;
   BYTE flags = message.U8(8);
   tree.Add(top, Bits(8, 3, 1), "Suppress Router-Side Processing", "Suppress Router-Side Processing = %u",
@@ -121,14 +135,15 @@ void DescribeQueryVersions(const IgmpContext& igmp, FieldTree& tree, FieldNode* 
   tree.Add(top, Bytes(9, 1), "Querier's Query Interval", "Querier's Query Interval = %u seconds(QQIC %u)",
            DecodedTimeCode(qqic), qqic);
   DWORD sources = message.U16(10);
-  tree.Add(top, Bytes(10, 2), "Number of Sources", "Number of Sources = %u", sources);
+  SetKey(tree.Add(top, Bytes(10, 2), "Number of Sources", "Number of Sources = %u", sources), kSourcesKey, sources);
   for (DWORD i = 0; i < sources; ++i) {
     DWORD at = kVersion3QueryLength + 4 * i;
     if (!message.Has(at + 4)) {
       tree.Malformed(top, Bytes(at, message.Length() - at), "%u sources claimed, %u present", sources, i);
       return;
     }
-    tree.Add(top, Bytes(at, 4), "Source Address", "Source Address = %s", IpAddressText(message.U32(at)).c_str());
+    SetKey(tree.Add(top, Bytes(at, 4), "Source Address", "Source Address = %s", IpAddressText(message.U32(at)).c_str()),
+           kSourceKey, message.U32(at));
   }
 }
 
@@ -150,14 +165,18 @@ DWORD DescribeGroupRecord(const FrameView& message, DWORD at, FieldTree& tree, F
   auto group = IpAddressText(message.U32(at + 4));
   FieldNode* record = tree.Add(top, Bytes(at, length), "Group Record", "Group Record: %s, %s", group.c_str(),
                                GroupRecordTypeName(type));
-  tree.Add(record, Bytes(at, 1), "Record Type", "Record Type = %u(%s)", type, GroupRecordTypeName(type));
+  SetKey(tree.Add(record, Bytes(at, 1), "Record Type", "Record Type = %u(%s)", type, GroupRecordTypeName(type)),
+         kRecordTypeKey, type);
   tree.Add(record, Bytes(at + 1, 1), "Aux Data Len", "Aux Data Len = %u", auxWords);
-  tree.Add(record, Bytes(at + 2, 2), "Number of Sources", "Number of Sources = %u", sources);
-  tree.Add(record, Bytes(at + 4, 4), "Multicast Address", "Multicast Address = %s", group.c_str());
+  SetKey(tree.Add(record, Bytes(at + 2, 2), "Number of Sources", "Number of Sources = %u", sources), kSourcesKey,
+         sources);
+  SetKey(tree.Add(record, Bytes(at + 4, 4), "Multicast Address", "Multicast Address = %s", group.c_str()), kGroupKey,
+         message.U32(at + 4));
   for (DWORD i = 0; i < sources; ++i) {
     DWORD source = at + kRecordHead + 4 * i;
-    tree.Add(record, Bytes(source, 4), "Source Address", "Source Address = %s",
-             IpAddressText(message.U32(source)).c_str());
+    SetKey(tree.Add(record, Bytes(source, 4), "Source Address", "Source Address = %s",
+                    IpAddressText(message.U32(source)).c_str()),
+           kSourceKey, message.U32(source));
   }
   if (auxWords != 0) {
     tree.Add(record, Bytes(at + kRecordHead + 4 * sources, 4u * auxWords), "Aux Data", "Aux Data: Length = %u",
@@ -169,7 +188,8 @@ DWORD DescribeGroupRecord(const FrameView& message, DWORD at, FieldTree& tree, F
 void DescribeVersion3Report(const IgmpContext& igmp, FieldTree& tree, FieldNode* top) {
   const FrameView& message = igmp.whole;
   DWORD records = message.U16(6);
-  tree.Add(top, Bytes(6, 2), "Number of Group Records", "Number of Group Records = %u", records);
+  SetKey(tree.Add(top, Bytes(6, 2), "Number of Group Records", "Number of Group Records = %u", records), kRecordsKey,
+         records);
   DWORD at = kFixedLength;
   for (DWORD i = 0; i < records; ++i) {
     DWORD next = DescribeGroupRecord(message, at, tree, top);
@@ -191,18 +211,21 @@ void DescribeIgmp(const IgmpContext& igmp, FieldTree& tree) {
   bool version3 = full == kVersion3Report || (full == kQuery && igmp.whole.Has(kVersion3QueryLength));
   DWORD extent = version3 ? igmp.whole.Length() : igmp.copied;
   FieldNode* top = tree.Top(Bytes(0, extent), "IGMP: %s", IgmpTypeName(version, type));
+  SetKey(top, kIgmpKey);
   tree.Add(top, Bits(0, 4, 4), "Version", "Version = %u", version);
-  tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, IgmpTypeName(version, type));
+  SetKey(tree.Add(top, Bytes(0, 1), "Type", "Type = %u(%s)", type, IgmpTypeName(version, type)), kTypeKey, full);
   const char* codeText = IgmpCodeText(version, type, code);
   FieldNode* codeNode = codeText[0] != '\0' ? tree.Add(top, Bytes(1, 1), "Code", "Code = %u(%s)", code, codeText)
                                              : tree.Add(top, Bytes(1, 1), "Code", "Code = %u", code);
   WORD checksum = message.U16(2);
   FieldNode* checksumNode = tree.Add(top, Bytes(2, 2), "CheckSum", "CheckSum = 0x%04x(%u)", checksum, checksum);
+  SetKey(checksumNode, kChecksumKey, checksum);
   DescribeChecksum(tree, checksumNode, Bytes(2, 2), igmp.checksum);
   if (full == kVersion3Report) {
     DescribeVersion3Report(igmp, tree, top);
   } else if (version == 1) {
-    tree.Add(top, Bytes(4, 4), "Group Address", "Group Address = %s", IpAddressText(message.U32(4)).c_str());
+    SetKey(tree.Add(top, Bytes(4, 4), "Group Address", "Group Address = %s", IpAddressText(message.U32(4)).c_str()),
+           kGroupKey, message.U32(4));
     if (full == kQuery) DescribeQueryVersions(igmp, tree, top, codeNode);
   } else if (version == 0) {
     DWORD identifier = message.U32LittleEndian(4);
@@ -217,6 +240,7 @@ int AnswerIgmp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gIgmp, SummarizeIgmp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gIgmp, DescribeIgmp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kIgmpKeys);
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

@@ -4,6 +4,8 @@
 // not start with a record header (the rest of a long record) is left to TCP. Handshake
 // messages after the keys changed are encrypted and shown as such. The library's load
 // entry is at the end.
+#include <array>
+
 #include "decoders/tlsdecode/tls_hello.h"
 #include "decoders/tlsdecode/tls_names.h"
 
@@ -23,6 +25,28 @@ constexpr BYTE kAlert = 21;
 constexpr BYTE kHandshake = 22;
 constexpr BYTE kHeartbeat = 24;
 constexpr DWORD kRecordsInSummary = 4;
+
+constexpr FieldKey kTlsKey{"tls", ZV_FIELD_PROTOCOL, "Transport Layer Security", nullptr};
+constexpr FieldKey kContentTypeKey{"tls.record.content_type", ZV_FIELD_UNSIGNED, "Record Content Type", nullptr};
+constexpr FieldKey kRecordVersionKey{"tls.record.version", ZV_FIELD_UNSIGNED, "Record Version", nullptr};
+constexpr FieldKey kRecordLengthKey{"tls.record.length", ZV_FIELD_UNSIGNED, "Record Length", nullptr};
+constexpr FieldKey kHandshakeTypeKey{"tls.handshake.type", ZV_FIELD_UNSIGNED, "Handshake Type", nullptr};
+constexpr FieldKey kAlertLevelKey{"tls.alert_message.level", ZV_FIELD_UNSIGNED, "Alert Level", nullptr};
+constexpr FieldKey kAlertDescriptionKey{"tls.alert_message.desc", ZV_FIELD_UNSIGNED, "Alert Description", nullptr};
+
+// The protocol's keys, then the hello messages' (the list answered for PA_QUERY_FIELD_KEYS).
+const FieldKey* const* TlsKeys() {
+  static const std::array<const FieldKey*, 16> keys = [] {
+    std::array<const FieldKey*, 16> list{&kTlsKey,           &kContentTypeKey, &kRecordVersionKey,   &kRecordLengthKey,
+                                         &kHandshakeTypeKey, &kAlertLevelKey,  &kAlertDescriptionKey};
+    size_t count = 7;
+    for (const FieldKey* const* key = kHelloKeys; *key != nullptr && count + 1 < list.size(); ++key) {
+      list[count++] = *key;
+    }
+    return list;  // the rest stays empty: the end of the list
+  }();
+  return keys.data();
+}
 
 struct TlsContext {
   LayerContext layer;
@@ -158,7 +182,8 @@ void DescribeHandshakes(const Record& record, FieldTree& tree, FieldNode* node) 
     bool whole = body.Has(at + kHandshakeHeader + length);
     DWORD present = whole ? kHandshakeHeader + length : body.Length() - at;  // a split record ends here
     FieldNode* message = tree.Add(node, Bytes(start, present), "Handshake", "Handshake: %s, Length = %u", name, length);
-    tree.Add(message, Bytes(start, 1), "Handshake Type", "Handshake Type = %u(%s)", type, name);
+    SetKey(tree.Add(message, Bytes(start, 1), "Handshake Type", "Handshake Type = %u(%s)", type, name),
+           kHandshakeTypeKey, type);
     tree.Add(message, Bytes(start + 1, 3), "Length", "Length = %u", length);
     FrameView content = body.Slice(at + kHandshakeHeader, length);
     if (type == kClientHello) DescribeClientHello(content, start + kHandshakeHeader, whole, tree, message);
@@ -180,9 +205,12 @@ void DescribeRecordBody(const Record& record, FieldTree& tree, FieldNode* node) 
     tree.Add(node, Bytes(at, present), "Encrypted Handshake Message", "Encrypted Handshake Message: %u bytes",
              present);
   } else if (record.type == kAlert && record.length == 2 && present == 2) {
-    tree.Add(node, Bytes(at, 1), "Alert Level", "Alert Level = %u(%s)", record.body.U8(0),
-             record.body.U8(0) == 2 ? "fatal" : record.body.U8(0) == 1 ? "warning" : "unknown");
-    tree.Add(node, Bytes(at + 1, 1), "Alert Description", "Alert Description = %u", record.body.U8(1));
+    BYTE level = record.body.U8(0);
+    SetKey(tree.Add(node, Bytes(at, 1), "Alert Level", "Alert Level = %u(%s)", level,
+                    level == 2 ? "fatal" : level == 1 ? "warning" : "unknown"),
+           kAlertLevelKey, level);
+    SetKey(tree.Add(node, Bytes(at + 1, 1), "Alert Description", "Alert Description = %u", record.body.U8(1)),
+           kAlertDescriptionKey, record.body.U8(1));
   } else if (record.type == kChangeCipherSpec) {
     tree.Add(node, Bytes(at, present), "Change Cipher Spec Message", "Change Cipher Spec Message");
   } else {
@@ -192,17 +220,20 @@ void DescribeRecordBody(const Record& record, FieldTree& tree, FieldNode* node) 
 }
 
 void DescribeTls(const TlsContext& tls, FieldTree& tree) {
-  FieldNode* top = tree.Top(tree.Header(), "TLS: %s", SegmentText(tls.segment).c_str());
+  FieldNode* top = SetKey(tree.Top(tree.Header(), "TLS: %s", SegmentText(tls.segment).c_str()), kTlsKey);
   DWORD end = 0;
   WalkRecords(tls.segment, [&](const Record& record) {
     DWORD at = record.at;
     FieldNode* node = tree.Add(top, Bytes(at, kRecordHeader + record.body.Length()), "Record",
                                "TLS Record: %s, %s, Length = %u", ContentTypeName(record.type),
                                TlsVersionName(record.version), record.length);
-    tree.Add(node, Bytes(at, 1), "Content Type", "Content Type = %u(%s)", record.type, ContentTypeName(record.type));
-    tree.Add(node, Bytes(at + 1, 2), "Version", "Version = %s (0x%04X)", TlsVersionName(record.version),
-             static_cast<DWORD>(record.version));
-    tree.Add(node, Bytes(at + 3, 2), "Length", "Length = %u", record.length);
+    SetKey(tree.Add(node, Bytes(at, 1), "Content Type", "Content Type = %u(%s)", record.type,
+                    ContentTypeName(record.type)),
+           kContentTypeKey, record.type);
+    SetKey(tree.Add(node, Bytes(at + 1, 2), "Version", "Version = %s (0x%04X)", TlsVersionName(record.version),
+                    static_cast<DWORD>(record.version)),
+           kRecordVersionKey, record.version);
+    SetKey(tree.Add(node, Bytes(at + 3, 2), "Length", "Length = %u", record.length), kRecordLengthKey, record.length);
     DescribeRecordBody(record, tree, node);
     if (!record.whole) {
       tree.Add(node, Bytes(at + kRecordHeader + record.body.Length(), 0), "Continues",
@@ -221,6 +252,7 @@ int AnswerTls(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gTls, SummarizeTls);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gTls, DescribeTls);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, TlsKeys());
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

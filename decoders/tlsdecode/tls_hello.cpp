@@ -17,6 +17,15 @@ constexpr WORD kServerNameExtension = 0;
 constexpr WORD kAlpnExtension = 16;
 constexpr WORD kSupportedVersionsExtension = 43;
 
+constexpr FieldKey kHelloVersionKey{"tls.handshake.version", ZV_FIELD_UNSIGNED, "Hello version", nullptr};
+constexpr FieldKey kSuiteKey{"tls.handshake.ciphersuite", ZV_FIELD_UNSIGNED, "Cipher Suite offered or chosen", nullptr};
+constexpr FieldKey kExtensionKey{"tls.handshake.extension.type", ZV_FIELD_UNSIGNED, "Extension type", nullptr};
+constexpr FieldKey kServerNameKey{"tls.handshake.extensions_server_name", ZV_FIELD_TEXT, "Server Name (SNI)",
+                                  nullptr};
+constexpr FieldKey kSupportedVersionKey{"tls.handshake.extensions.supported_version", ZV_FIELD_UNSIGNED,
+                                        "Supported Version", nullptr};
+constexpr FieldKey kAlpnKey{"tls.handshake.extensions_alpn_str", ZV_FIELD_TEXT, "ALPN Protocol", nullptr};
+
 // Reads a body front to back; a length that runs past the body stops it.
 struct Cursor {
   const FrameView& body;
@@ -83,26 +92,31 @@ void DescribeExtension(WORD type, const FrameView& data, DWORD at, bool fromClie
   DWORD length = data.Length();
   FieldNode* node = tree.Add(parent, Bytes(at, 4 + length), "Extension", "Extension: %s (len=%u)",
                              ExtensionName(type), length);
-  tree.Add(node, Bytes(at, 2), "Type", "Type = %s (%u)", ExtensionName(type), static_cast<DWORD>(type));
+  SetKey(tree.Add(node, Bytes(at, 2), "Type", "Type = %s (%u)", ExtensionName(type), static_cast<DWORD>(type)),
+         kExtensionKey, type);
   tree.Add(node, Bytes(at + 2, 2), "Length", "Length = %u", length);
   if (type == kServerNameExtension && fromClient) {
     FixedText<256> name = FirstServerName(data);
     if (name.text[0] != '\0') {
-      tree.Add(node, Bytes(at + 9, length - 5), "Server Name", "Server Name = %s", name.c_str());
+      SetTextKey(tree.Add(node, Bytes(at + 9, length - 5), "Server Name", "Server Name = %s", name.c_str()),
+                 kServerNameKey, name.c_str());
     }
   } else if (type == kSupportedVersionsExtension) {
     DWORD first = fromClient ? 1 : 0;
     for (DWORD i = first; i + 2 <= length; i += 2) {
       WORD version = data.U16(i);
-      tree.Add(node, Bytes(at + 4 + i, 2), "Supported Version", "Supported Version = %s (0x%04X)",
-               IsGrease(version) ? "Reserved (GREASE)" : TlsVersionName(version), static_cast<DWORD>(version));
+      SetKey(tree.Add(node, Bytes(at + 4 + i, 2), "Supported Version", "Supported Version = %s (0x%04X)",
+                      IsGrease(version) ? "Reserved (GREASE)" : TlsVersionName(version), static_cast<DWORD>(version)),
+             kSupportedVersionKey, version);
     }
   } else if (type == kAlpnExtension) {
     for (DWORD i = 2; i < length && data.Has(i + 1 + data.U8(i));) {
       DWORD protocolLength = data.U8(i);
       FixedText<3 * 255 + 1> protocol;
       CopyFrameText(protocol.text, sizeof protocol.text, data.Slice(i + 1, protocolLength));
-      tree.Add(node, Bytes(at + 4 + i, 1 + protocolLength), "ALPN Protocol", "ALPN Protocol = %s", protocol.c_str());
+      SetTextKey(tree.Add(node, Bytes(at + 4 + i, 1 + protocolLength), "ALPN Protocol", "ALPN Protocol = %s",
+                          protocol.c_str()),
+                 kAlpnKey, protocol.c_str());
       i += 1 + protocolLength;
     }
   }
@@ -110,8 +124,9 @@ void DescribeExtension(WORD type, const FrameView& data, DWORD at, bool fromClie
 
 void DescribeVersionAndRandom(const FrameView& body, DWORD at, FieldTree& tree, FieldNode* node) {
   WORD version = body.U16(0);
-  tree.Add(node, Bytes(at, 2), "Version", "Version = %s (0x%04X)", TlsVersionName(version),
-           static_cast<DWORD>(version));
+  SetKey(tree.Add(node, Bytes(at, 2), "Version", "Version = %s (0x%04X)", TlsVersionName(version),
+                  static_cast<DWORD>(version)),
+         kHelloVersionKey, version);
   FixedText<2 * kRandomLength + 1> random;
   static const char kDigits[] = "0123456789abcdef";
   for (DWORD i = 0; i < kRandomLength; ++i) {
@@ -144,6 +159,9 @@ void EndBody(const Cursor& cursor, const char* message, DWORD at, bool whole, Fi
 }
 
 }  // namespace
+
+const FieldKey* const kHelloKeys[] = {&kHelloVersionKey,     &kSuiteKey, &kExtensionKey, &kServerNameKey,
+                                      &kSupportedVersionKey, &kAlpnKey,  nullptr};
 
 FixedText<256> ClientHelloServerName(const FrameView& body) {
   FixedText<256> name;
@@ -183,8 +201,9 @@ void DescribeClientHello(const FrameView& body, DWORD at, bool whole, FieldTree&
                                  "Cipher Suites (%u suites)", length / 2);
       for (DWORD i = 0; i + 2 <= length; i += 2) {
         WORD suite = suites.U16(i);
-        tree.Add(list, Bytes(at + suitesAt + 2 + i, 2), "Cipher Suite", "Cipher Suite = %s (0x%04X)",
-                 CipherSuiteName(suite), static_cast<DWORD>(suite));
+        SetKey(tree.Add(list, Bytes(at + suitesAt + 2 + i, 2), "Cipher Suite", "Cipher Suite = %s (0x%04X)",
+                        CipherSuiteName(suite), static_cast<DWORD>(suite)),
+               kSuiteKey, suite);
       }
       DWORD methodsAt = cursor.at;
       cursor.Vector(1, length);
@@ -207,8 +226,9 @@ void DescribeServerHello(const FrameView& body, DWORD at, bool whole, FieldTree&
   DescribeVersionAndRandom(body, at, tree, node);
   if (SkipToSuites(cursor) && body.Has(cursor.at + 3)) {
     WORD suite = body.U16(cursor.at);
-    tree.Add(node, Bytes(at + cursor.at, 2), "Cipher Suite", "Cipher Suite = %s (0x%04X)", CipherSuiteName(suite),
-             static_cast<DWORD>(suite));
+    SetKey(tree.Add(node, Bytes(at + cursor.at, 2), "Cipher Suite", "Cipher Suite = %s (0x%04X)",
+                    CipherSuiteName(suite), static_cast<DWORD>(suite)),
+           kSuiteKey, suite);
     tree.Add(node, Bytes(at + cursor.at + 2, 1), "Compression Method", "Compression Method = %u",
              static_cast<DWORD>(body.U8(cursor.at + 2)));
     cursor.Skip(3);

@@ -6,6 +6,9 @@
 
 namespace zv::tlsdecode {
 
+// The keys of the hello messages' fields, listed with the protocol's own.
+extern const decoder::FieldKey* const kHelloKeys[];
+
 constexpr BYTE kClientHello = 1;
 constexpr BYTE kServerHello = 2;
 

@@ -2,6 +2,8 @@
 // line with its command and argument or its reply code and text (a reply of several lines,
 // RFC 959 section 4.2, shows the code on its first and last line); and "FTP-DATA", the
 // bytes of a data connection, counted.
+#include <cstdlib>
+
 #include "decoders/webdecode/text_lines.h"
 #include "decoders/webdecode/webdecode.h"
 
@@ -18,6 +20,14 @@ struct FtpContext {
   LayerContext layer;
   FrameView message;  // the payload, within the frame being analysed
 };
+
+constexpr FieldKey kFtpKey{"ftp", ZV_FIELD_PROTOCOL, "File Transfer Protocol", nullptr};
+constexpr FieldKey kCommandKey{"ftp.request.command", ZV_FIELD_TEXT, "Request Command", nullptr};
+constexpr FieldKey kRequestArgKey{"ftp.request.arg", ZV_FIELD_TEXT, "Request Argument", nullptr};
+constexpr FieldKey kCodeKey{"ftp.response.code", ZV_FIELD_UNSIGNED, "Response Code", nullptr};
+constexpr FieldKey kResponseArgKey{"ftp.response.arg", ZV_FIELD_TEXT, "Response Argument", nullptr};
+constexpr const FieldKey* kFtpKeys[] = {&kFtpKey, &kCommandKey, &kRequestArgKey, &kCodeKey, &kResponseArgKey,
+                                        nullptr};
 
 int BindNothing() { return 0; }
 
@@ -51,17 +61,23 @@ void DescribeLineParts(const FrameView& message, const TextLine& line, bool repl
   DWORD word = reply ? 3 : WordLength(message, line, line.start);
   const char* first = reply ? "Response Code" : "Request Command";
   const char* rest = reply ? "Response Argument" : "Request Argument";
-  tree.Add(node, Bytes(line.start, word), first, "%s = %s", first, TextOf(message, line.start, word).c_str());
+  LineText firstText = TextOf(message, line.start, word);
+  FieldNode* firstNode = tree.Add(node, Bytes(line.start, word), first, "%s = %s", first, firstText.c_str());
+  if (reply) SetKey(firstNode, kCodeKey, static_cast<uint64_t>(std::strtoul(firstText.c_str(), nullptr, 10)));
+  else SetTextKey(firstNode, kCommandKey, firstText.c_str());
   if (word + 1 >= line.length) return;
   DWORD at = line.start + word + 1;
   DWORD length = line.length - word - 1;
-  tree.Add(node, Bytes(at, length), rest, "%s = %s", rest, TextOf(message, at, length).c_str());
+  LineText restText = TextOf(message, at, length);
+  SetTextKey(tree.Add(node, Bytes(at, length), rest, "%s = %s", rest, restText.c_str()),
+             reply ? kResponseArgKey : kRequestArgKey, restText.c_str());
 }
 
 void DescribeFtp(const FtpContext& ftp, FieldTree& tree) {
   const FrameView& message = ftp.message;
   TextLine first = LineAt(message, 0);
   FieldNode* top = tree.Top(tree.Header(), "FTP: %s", TextOf(message, 0, first.length).c_str());
+  SetKey(top, kFtpKey);
   bool replies = IsReplyLine(message, first);
   for (DWORD at = 0; at < message.Length();) {
     TextLine line = LineAt(message, at);
@@ -77,6 +93,7 @@ int AnswerFtp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gFtp, SummarizeFtp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gFtp, DescribeFtp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kFtpKeys);
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

@@ -2,6 +2,7 @@
 // request or status line and the header fields of a message that starts in the segment;
 // the body is counted, not decoded. A segment that does not start a message (the rest of
 // a body, a header cut by the sender) is left to TCP, which shows it as data.
+#include <cstdlib>
 #include <cstring>
 
 #include "decoders/webdecode/text_lines.h"
@@ -25,6 +26,32 @@ struct HttpContext {
   BYTE response;       // 1 for a status line, 0 for a request line
   BYTE headersEnded;   // 1 when the empty line after the header fields was seen
 };
+
+constexpr FieldKey kHttpKey{"http", ZV_FIELD_PROTOCOL, "Hypertext Transfer Protocol", nullptr};
+constexpr FieldKey kMethodKey{"http.request.method", ZV_FIELD_TEXT, "Request Method", nullptr};
+constexpr FieldKey kUriKey{"http.request.uri", ZV_FIELD_TEXT, "Request URI", nullptr};
+constexpr FieldKey kRequestVersionKey{"http.request.version", ZV_FIELD_TEXT, "Request Version", nullptr};
+constexpr FieldKey kResponseVersionKey{"http.response.version", ZV_FIELD_TEXT, "Response Version", nullptr};
+constexpr FieldKey kCodeKey{"http.response.code", ZV_FIELD_UNSIGNED, "Status Code", nullptr};
+constexpr FieldKey kPhraseKey{"http.response.phrase", ZV_FIELD_TEXT, "Response Phrase", nullptr};
+constexpr FieldKey kHostKey{"http.host", ZV_FIELD_TEXT, "Host header", nullptr};
+constexpr FieldKey kUserAgentKey{"http.user_agent", ZV_FIELD_TEXT, "User-Agent header", nullptr};
+constexpr FieldKey kContentTypeKey{"http.content_type", ZV_FIELD_TEXT, "Content-Type header", nullptr};
+constexpr FieldKey kContentLengthKey{"http.content_length_header", ZV_FIELD_UNSIGNED, "Content-Length header",
+                                     nullptr};
+constexpr const FieldKey* kHttpKeys[] = {&kHttpKey,        &kMethodKey,    &kUriKey,         &kRequestVersionKey,
+                                         &kResponseVersionKey, &kCodeKey,  &kPhraseKey,      &kHostKey,
+                                         &kUserAgentKey,   &kContentTypeKey, &kContentLengthKey, nullptr};
+
+// The keys of the headers that have one, by name (compared without case, RFC 9110 5.1).
+struct HeaderKey {
+  const char* name;
+  const FieldKey* key;
+};
+constexpr HeaderKey kHeaderKeys[] = {{"host", &kHostKey},
+                                     {"user-agent", &kUserAgentKey},
+                                     {"content-type", &kContentTypeKey},
+                                     {"content-length", &kContentLengthKey}};
 
 // Asks TCP to hand port 8080 to HTTP as well (port 80 TCP binds by name).
 int BindHttp() {
@@ -112,18 +139,48 @@ void DescribeStartLine(const HttpContext& http, FieldTree& tree, FieldNode* top)
                              http.response ? "Status Line" : "Request Line", TextOf(message, 0, line.length).c_str());
   static const char* const kRequestParts[3] = {"Request Method", "Request URI", "Request Version"};
   static const char* const kResponseParts[3] = {"Response Version", "Status Code", "Response Phrase"};
+  static const FieldKey* const kRequestKeys[3] = {&kMethodKey, &kUriKey, &kRequestVersionKey};
+  static const FieldKey* const kResponseKeys[3] = {&kResponseVersionKey, &kCodeKey, &kPhraseKey};
   const char* const* parts = http.response ? kResponseParts : kRequestParts;
+  const FieldKey* const* keys = http.response ? kResponseKeys : kRequestKeys;
   DWORD at = 0;
   for (int part = 0; part < 3 && at <= line.length; ++part) {
     DWORD length = part == 2 ? line.length - at : WordLength(message, line, at);
-    tree.Add(node, Bytes(at, length), parts[part], "%s = %s", parts[part], TextOf(message, at, length).c_str());
+    LineText value = TextOf(message, at, length);
+    FieldNode* field = tree.Add(node, Bytes(at, length), parts[part], "%s = %s", parts[part], value.c_str());
+    if (keys[part] == &kCodeKey) SetKey(field, kCodeKey, static_cast<uint64_t>(std::strtoul(value.c_str(), nullptr, 10)));
+    else SetTextKey(field, *keys[part], value.c_str());
     at += length + 1;
+  }
+}
+
+// The key of a header that has one: its value after the colon and the spaces after it.
+void KeyHeader(const FrameView& message, const TextLine& line, DWORD nameLength, FieldNode* header) {
+  for (const HeaderKey& known : kHeaderKeys) {
+    DWORD length = static_cast<DWORD>(std::strlen(known.name));
+    if (length != nameLength) continue;
+    bool same = true;
+    for (DWORD i = 0; i < length && same; ++i) {
+      BYTE c = message.U8(line.start + i);
+      same = (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) == static_cast<BYTE>(known.name[i]);
+    }
+    if (!same) continue;
+    DWORD at = line.start + nameLength + 1;
+    while (at < line.start + line.length && message.U8(at) == ' ') ++at;
+    LineText value = TextOf(message, at, line.start + line.length - at);
+    if (known.key == &kContentLengthKey) {
+      SetKey(header, kContentLengthKey, static_cast<uint64_t>(std::strtoull(value.c_str(), nullptr, 10)));
+    } else {
+      SetTextKey(header, *known.key, value.c_str());
+    }
+    return;
   }
 }
 
 void DescribeHttp(const HttpContext& http, FieldTree& tree) {
   const FrameView& message = http.message;
   FieldNode* top = tree.Top(tree.Header(), "HTTP: %s", TextOf(message, 0, http.startLine.length).c_str());
+  SetKey(top, kHttpKey);
   DescribeStartLine(http, tree, top);
   for (DWORD at = http.startLine.Next(); at < http.layer.headerLength;) {
     TextLine line = LineAt(message, at);
@@ -133,7 +190,11 @@ void DescribeHttp(const HttpContext& http, FieldTree& tree) {
     while (nameLength < line.length && message.U8(line.start + nameLength) != ':') ++nameLength;
     LineText text = TextOf(message, line.start, line.length);
     FieldNode* header = tree.Add(top, line.Extent(), "Header", "%s", text.c_str());
-    if (nameLength == line.length) tree.Malformed(header, line.Extent(), "a header line without a colon");
+    if (nameLength == line.length) {
+      tree.Malformed(header, line.Extent(), "a header line without a colon");
+    } else {
+      KeyHeader(message, line, nameLength, header);
+    }
   }
   if (http.headersEnded == 0) {
     tree.Add(top, Bytes(http.layer.headerLength, 0), "Header", "[The header continues in the next segment]");
@@ -148,6 +209,7 @@ int AnswerHttp(const Query& query) {
   switch (query.code) {
     case PA_QUERY_SUMMARY: return AnswerSummary(query, gHttp, SummarizeHttp);
     case PA_QUERY_FIELD_TREE: return AnswerFieldTree(query, gHttp, DescribeHttp);
+    case PA_QUERY_FIELD_KEYS: return AnswerFieldKeys(query, kHttpKeys);
     default: return PS_UNSUPPORTED_QUERY;
   }
 }

@@ -125,6 +125,61 @@ TEST_F(FieldKeys, NodesCarryTheirKeyAndValue) {
   }
 }
 
+TEST_F(FieldKeys, ApplicationDecodersAndIgmpCarryTheirKeys) {
+  Tcp http;
+  http.destinationPort = 80;
+  http.payload = Text("GET /a?b HTTP/1.1\r\nHOST: example.org\r\nContent-Length: 12\r\n\r\n");
+  Tcp ftp;
+  ftp.sourcePort = 21;
+  ftp.destinationPort = 40000;
+  ftp.payload = Text("230 Logged in\r\n");
+  Bytes sni = Concat({Word(14), {0}, Word(11), Text("example.org")});
+  Bytes extensions = Concat({Word(0), Word(static_cast<WORD>(sni.size())), sni});
+  Bytes hello = Concat({Word(0x0303), Bytes(32, 7), {0}, Word(2), Word(0x1301), {1, 0},
+                        Word(static_cast<WORD>(extensions.size())), extensions});
+  Bytes handshake = Concat({{1, 0}, Word(static_cast<WORD>(hello.size())), hello});
+  Tcp tls;
+  tls.destinationPort = 443;
+  tls.payload = Concat({{22, 3, 1}, Word(static_cast<WORD>(handshake.size())), handshake});
+  Bytes bootp(236, 0);
+  bootp[0] = 1;
+  bootp[2] = 6;
+  Bytes mac = {2, 0, 0, 0, 0, 9};
+  std::copy(mac.begin(), mac.end(), bootp.begin() + 28);
+  Udp dhcp{68, 67, {}, Concat({bootp, Dword(0x63825363), {53, 1, 1, 12, 3, 'z', 'v', '1', 255}})};
+  Udp ntp{123, 123, {}, Concat({{0x24, 2, 6, 0xE9}, Dword(0x00010000), Dword(0), {192, 0, 2, 1}, Bytes(32, 0)})};
+  Bytes report = Concat({{0x22, 0}, Word(0), Word(0), Word(1), {4, 0}, Word(0), {239, 1, 2, 3}});
+  const KeyCase cases[] = {
+      {"HTTP request",
+       http.Frame(),
+       {{"http", ""}, {"http.request.method", "GET"}, {"http.request.uri", "/a?b"},
+        {"http.request.version", "HTTP/1.1"}, {"http.host", "example.org"}, {"http.content_length_header", "12"}}},
+      {"FTP reply", ftp.Frame(), {{"ftp", ""}, {"ftp.response.code", "230"}, {"ftp.response.arg", "Logged in"}}},
+      {"TLS Client Hello",
+       tls.Frame(),
+       {{"tls", ""}, {"tls.record.content_type", "22"}, {"tls.record.version", "769"}, {"tls.handshake.type", "1"},
+        {"tls.handshake.ciphersuite", "4865"}, {"tls.handshake.extensions_server_name", "example.org"}}},
+      {"DHCP discover",
+       dhcp.Frame(),
+       {{"dhcp", ""}, {"dhcp.option.dhcp", "1"}, {"dhcp.hw.mac_addr", "02:00:00:00:00:09"},
+        {"dhcp.option.hostname", "zv1"}, {"dhcp.ip.your", "0.0.0.0"}}},
+      {"NTP server",
+       ntp.Frame(),
+       {{"ntp", ""}, {"ntp.flags.vn", "4"}, {"ntp.flags.mode", "4"}, {"ntp.stratum", "2"},
+        {"ntp.rootdelay", "65536"}}},
+      {"IGMPv3 report",
+       IpFrame(2, report),
+       {{"igmp", ""}, {"igmp.type", "34"}, {"igmp.num_grp_recs", "1"}, {"igmp.record_type", "4"},
+        {"igmp.maddr", "239.1.2.3"}}},
+  };
+  for (const KeyCase& test : cases) {
+    KeyValues keys = KeysOf(test.frame);
+    for (const auto& [key, value] : test.expected) {
+      EXPECT_EQ(ValueOf(keys, key), value) << test.name << ": " << key;
+    }
+  }
+}
+
 TEST_F(FieldKeys, EitherSideKeysPointAtTheirPairKey) {
   std::map<std::string, std::string> eitherOf;
   for (const FieldKeyEntry& entry : PsGetFieldKeys()) {
