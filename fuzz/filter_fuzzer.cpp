@@ -2,11 +2,8 @@
 // decoder library loaded; a filter that compiles is tested against two decoded frames (a
 // TCP segment with a payload and a DNS query), so each operator and value kind it holds is
 // evaluated. A refused filter must name a position inside the text.
-#include <stdlib.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,28 +13,12 @@
 #include "engine/filter/filter_matcher.h"
 #include "engine/packets/packet.h"
 #include "engine/startup/engine_startup.h"
+#include "fuzz/decoder_fuzz_checks.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Keeps the fuzzer's settings and data away from the user's.
-void UsePrivateDirectories() {
-  char pattern[] = "/tmp/zv-fuzz-XXXXXX";
-  const char* directory = mkdtemp(pattern);
-  Check(directory != nullptr);
-  static std::string base;
-  base = directory;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
-  });
-  setenv("ZELVORAN_REGISTRY", (base + "/registry.reg").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-  setenv("XDG_DATA_HOME", base.c_str(), 1);
-}
+using zv::fuzz::Check;
+using zv::fuzz::UsePrivateDirectories;
 
 // Ethernet, IPv4 10.1.2.3 -> 192.0.2.1, TCP 1025 -> 443 SYN with "GET /"; and a DNS query
 // for a.example over UDP 53.

@@ -10,12 +10,11 @@
 #include "engine/packets/packet_list.h"
 #include "engine/streams/follow_text.h"
 #include "engine/streams/stream_follow.h"
+#include "fuzz/decoder_fuzz_checks.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using zv::fuzz::Check;
 
 PacketList FramesOf(const uint8_t* data, size_t size) {
   PacketList packets;
