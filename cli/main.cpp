@@ -12,24 +12,24 @@ struct Command {
   const char* name;
   int (*run)(const Arguments&);
   const char* usage;
-  const OptionSpec* options;
+  const CommandOption* options;
   bool readsCaptureFile;  // takes --profile; input of any capture file kind
 };
 
-constexpr OptionSpec kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {"-f", true}, {nullptr, false}};
-constexpr OptionSpec kListOptions[] = {{"--csv", false}, {"--marks", false}, {"--profile", true},
+constexpr CommandOption kCaptureOptions[] = {{"-i", true}, {"-c", true}, {"-w", true}, {"-f", true}, {nullptr, false}};
+constexpr CommandOption kListOptions[] = {{"--csv", false}, {"--marks", false}, {"--profile", true},
                                        {"-Y", true},     {"-f", true},        {nullptr, false}};
-constexpr OptionSpec kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {"-Y", true}, {"-f", true},
+constexpr CommandOption kDecodeOptions[] = {{"-p", true}, {"--profile", true}, {"-Y", true}, {"-f", true},
                                          {nullptr, false}};
-constexpr OptionSpec kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true},
+constexpr CommandOption kExportOptions[] = {{"--text", true}, {"--csv", true}, {"--profile", true},
                                          {"-Y", true},     {"-f", true},    {nullptr, false}};
-constexpr OptionSpec kStatsOptions[] = {{"--profile", true}, {"-Y", true}, {"-f", true}, {nullptr, false}};
-constexpr OptionSpec kConvertOptions[] = {{"-f", true}, {nullptr, false}};
-constexpr OptionSpec kProfileOptions[] = {{"--factory", true}, {nullptr, false}};
-constexpr OptionSpec kFollowOptions[] = {{"-c", true}, {nullptr, false}};
-constexpr OptionSpec kFollowStreamOptions[] = {
+constexpr CommandOption kStatsOptions[] = {{"--profile", true}, {"-Y", true}, {"-f", true}, {nullptr, false}};
+constexpr CommandOption kConvertOptions[] = {{"-f", true}, {nullptr, false}};
+constexpr CommandOption kProfileOptions[] = {{"--factory", true}, {nullptr, false}};
+constexpr CommandOption kFollowOptions[] = {{"-c", true}, {nullptr, false}};
+constexpr CommandOption kFollowStreamOptions[] = {
     {"--udp", false}, {"--hex", false}, {"--raw", false}, {"--profile", true}, {nullptr, false}};
-constexpr OptionSpec kFieldsOptions[] = {{"--list", false}, {"-e", true},        {"-E", true},
+constexpr CommandOption kFieldsOptions[] = {{"--list", false}, {"-e", true},        {"-E", true},
                                          {"-Y", true},      {"-f", true},        {"--profile", true},
                                          {nullptr, false}};
 
@@ -124,7 +124,7 @@ void PrintUsage(FILE* out) {
 }
 
 bool TakesOption(const Command& command, const char* name) {
-  for (const OptionSpec* option = command.options; option != nullptr && option->name != nullptr; ++option) {
+  for (const CommandOption* option = command.options; option != nullptr && option->name != nullptr; ++option) {
     if (std::strcmp(option->name, name) == 0) return true;
   }
   return false;

@@ -6,8 +6,8 @@
 
 namespace {
 
-const OptionSpec* FindOption(const std::string& argument, const OptionSpec* options) {
-  for (const OptionSpec* option = options; option != nullptr && option->name != nullptr; ++option) {
+const CommandOption* FindOption(const std::string& argument, const CommandOption* options) {
+  for (const CommandOption* option = options; option != nullptr && option->name != nullptr; ++option) {
     if (argument == option->name) return option;
   }
   return nullptr;
@@ -15,11 +15,11 @@ const OptionSpec* FindOption(const std::string& argument, const OptionSpec* opti
 
 }  // namespace
 
-bool CheckOptions(const std::string& command, const Arguments& arguments, const OptionSpec* options) {
+bool CheckOptions(const std::string& command, const Arguments& arguments, const CommandOption* options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!argument.starts_with("-") || argument == kStandardInputName) continue;  // "-": standard input
-    const OptionSpec* option = FindOption(argument, options);
+    const CommandOption* option = FindOption(argument, options);
     if (option == nullptr) {
       std::fprintf(stderr, "zvcli %s: unknown option '%s' (see zvcli %s --help)\n", command.c_str(),
                    argument.c_str(), command.c_str());

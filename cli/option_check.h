@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 
-struct OptionSpec {
+struct CommandOption {
   const char* name;  // "-p", "--csv"; null ends a list
   bool takesValue;
 };
@@ -14,7 +14,7 @@ struct OptionSpec {
 // True when every argument starting with "-" is an option of the list, each with its
 // value when it takes one; otherwise prints "zvcli COMMAND: ..." naming the argument to
 // stderr and returns false. options may be null (a command without options).
-bool CheckOptions(const std::string& command, const Arguments& arguments, const OptionSpec* options);
+bool CheckOptions(const std::string& command, const Arguments& arguments, const CommandOption* options);
 
 // True when the arguments ask for the command's help ("--help" or "-h" anywhere).
 bool AsksForHelp(const Arguments& arguments);

@@ -20,7 +20,7 @@ Protocol gTls{"TLS", "Transport Layer Security(TLS)", "TLS"};
 constexpr WORD kTlsPort = 443;
 constexpr DWORD kRecordHeader = 5;
 constexpr DWORD kHandshakeHeader = 4;
-constexpr BYTE kChangeCipherSpec = 20;
+constexpr BYTE kChangeCipher = 20;
 constexpr BYTE kAlert = 21;
 constexpr BYTE kHandshake = 22;
 constexpr BYTE kHeartbeat = 24;
@@ -65,7 +65,7 @@ int BindTls() {
 // A record header: a known content type and a version 3.x (SSL 3.0 to TLS 1.3).
 bool IsRecordHeader(const FrameView& bytes, DWORD at) {
   BYTE type = bytes.U8(at);
-  return bytes.Has(at + kRecordHeader) && type >= kChangeCipherSpec && type <= kHeartbeat && bytes.U8(at + 1) == 3 &&
+  return bytes.Has(at + kRecordHeader) && type >= kChangeCipher && type <= kHeartbeat && bytes.U8(at + 1) == 3 &&
          bytes.U8(at + 2) <= 4;
 }
 
@@ -211,8 +211,8 @@ void DescribeRecordBody(const Record& record, FieldTree& tree, FieldNode* node) 
            kAlertLevelKey, level);
     SetKey(tree.Add(node, Bytes(at + 1, 1), "Alert Description", "Alert Description = %u", record.body.U8(1)),
            kAlertDescriptionKey, record.body.U8(1));
-  } else if (record.type == kChangeCipherSpec) {
-    tree.Add(node, Bytes(at, present), "Change Cipher Spec Message", "Change Cipher Spec Message");
+  } else if (record.type == kChangeCipher) {
+    tree.Add(node, Bytes(at, present), "Change Cipher Message", "Change Cipher Message");
   } else {
     tree.Add(node, Bytes(at, present), ContentTypeName(record.type), "%s: %u bytes", ContentTypeName(record.type),
              present);

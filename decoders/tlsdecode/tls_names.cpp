@@ -27,7 +27,7 @@ const NameEntry<WORD> kVersions[] = {
 };
 
 const NameEntry<BYTE> kContentTypes[] = {
-    {20, "Change Cipher Spec"}, {21, "Alert"}, {22, "Handshake"}, {23, "Application Data"}, {24, "Heartbeat"},
+    {20, "Change Cipher"}, {21, "Alert"}, {22, "Handshake"}, {23, "Application Data"}, {24, "Heartbeat"},
 };
 
 const NameEntry<BYTE> kHandshakeTypes[] = {

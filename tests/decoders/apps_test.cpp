@@ -189,7 +189,7 @@ TEST_F(AppDecoders, RecordsAndMessagesSplitAcrossSegmentsSaySo) {
   EXPECT_FALSE(Marked(TcpFrame(40000, 443, firstPart)));
   Bytes records = Concat({TlsRecord(20, {1}), TlsRecord(23, Bytes(30, 1)), TlsRecord(21, {2, 40})});
   EXPECT_STREQ(Summarize(TcpFrame(443, 40000, records)).record->Summary,
-               "TLS: Change Cipher Spec, Application Data, Alert");
+               "TLS: Change Cipher, Application Data, Alert");
   Bytes dnsQuery = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
   Bytes dnsFirstPart = Concat({Word(40), dnsQuery});
   EXPECT_EQ(LayerTexts(TcpFrame(40000, 53, dnsFirstPart), "DNS-TCP"),
