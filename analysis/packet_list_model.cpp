@@ -28,6 +28,10 @@ int PacketListModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(std::max<qsizetype>(publishedRows_, 1));
 }
 
+Qt::ItemFlags PacketListModel::flags(const QModelIndex& index) const {
+  return publishedRows_ == 0 ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
+}
+
 int PacketListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant PacketListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -29,6 +29,9 @@ class PacketListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The placeholder row of an empty list can be neither current nor selected, so a list
+  // that gets the keyboard before its first packet leaves that packet to be chosen.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   const PacketList& Packets() const { return packets_; }

@@ -240,6 +240,23 @@ TEST_F(CaptureFileWindowTest, SavedOrOpenedPacketsCloseWithoutAQuestion) {
   EXPECT_TRUE(live->parentWidget()->close());
 }
 
+// The keyboard may reach the list before its first packet (a window opened for a file
+// takes it at once): the empty list's placeholder row must not become current, or the
+// first packet, once it fills that row, could not be chosen by a click.
+TEST_F(CaptureFileWindowTest, AListFocusedWhileEmptyShowsTheFirstPacketClicked) {
+  TZVDataAnalystForm* window = OpenWindow();
+  auto* grid = window->findChild<QTableView*>("DataStringGrid");
+  ASSERT_NE(grid, nullptr);
+  window->window()->activateWindow();
+  grid->setFocus();
+  ProcessEvents();
+  EXPECT_FALSE(grid->currentIndex().isValid()) << "the placeholder row is not current";
+  Deliver(window, {ProbeFrame(kPlainType, 60), ProbeFrame(kPlainType, 60)});
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  ProcessEvents();
+  EXPECT_EQ(window->SelectedPacket(), 0);
+}
+
 TEST_F(CaptureFileWindowTest, SavingAnEmptyWindowCreatesNothingAndSaysNothing) {
   MessageRecorder messages;
   TZVDataAnalystForm* window = OpenWindow();
