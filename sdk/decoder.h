@@ -13,12 +13,14 @@
 //   filter_table.h  FilterTable and MatchFilterTable (codes 3 and 132 to 136)
 //   decoder_text.h  FormatText, BitString, HardwareAddressText
 //   ethertype_dispatch.h  EthertypeDispatch: the protocols Ethernet types hand frames to
+//   ethertype_names.h     EthertypeNames: the Ethernet decoder's names of Ethernet types
 #pragma once
 
 #include "sdk/checksum.h"
 #include "sdk/decoder_host.h"
 #include "sdk/decoder_text.h"
 #include "sdk/ethertype_dispatch.h"
+#include "sdk/ethertype_names.h"
 #include "sdk/field_key.h"
 #include "sdk/field_tree.h"
 #include "sdk/filter_table.h"

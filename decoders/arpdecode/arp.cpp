@@ -216,7 +216,7 @@ void Describe(const Protocol& self, const FieldKey& protocolKey, const ArpContex
                   HardwareTypeName(hardwareType)),
          kHardwareType, hardwareType);
   SetKey(tree.Add(top, Bytes(2, 2), "Protocol Type", "Protocol Type = 0x%04X(%s)", protocolType,
-                  EthertypeName(protocolType)),
+                  gEthertypeNames.Name(protocolType)),
          kProtocolType, protocolType);
   SetKey(tree.Add(top, Bytes(4, 1), "Hardware Address Length", "Hardware Address Length = %u", message.U8(4)),
          kHardwareSize, message.U8(4));
@@ -231,7 +231,7 @@ void DescribeArp(const ArpContext& arp, FieldTree& tree) { Describe(gArp, kArp, 
 void DescribeRarp(const ArpContext& arp, FieldTree& tree) { Describe(gRarp, kRarp, arp, tree); }
 
 int BindArp() {
-  BindEthertypeNames();
+  gEthertypeNames.Bind();
   return 0;
 }
 int BindRarp() { return 0; }

@@ -4,20 +4,7 @@
 
 namespace zv::arpdecode {
 
-namespace {
-PROTOCOL_HANDLE gEthernet = nullptr;
-}  // namespace
-
-void BindEthertypeNames() { gEthernet = decoder::FindProtocol("ETHERNET"); }
-
-const char* EthertypeName(WORD ethertype) {
-  if (gEthernet == nullptr) return "Unknown";
-  const BYTE type[2] = {static_cast<BYTE>(ethertype >> 8), static_cast<BYTE>(ethertype)};
-  const char* name = nullptr;
-  DWORD used = 0;
-  int status = gEthernet->QueryHandler(nullptr, PA_QUERY_ETHERTYPE_NAME, type, sizeof type, &name, sizeof name, &used);
-  return status == PS_SUCCESS && name != nullptr ? name : "Unknown";
-}
+decoder::EthertypeNames gEthertypeNames;
 
 }  // namespace zv::arpdecode
 

@@ -14,10 +14,8 @@ int RegisterArp();
 int RegisterRarp();
 int RegisterVlan();
 
-// Finds the Ethernet decoder whose type names EthertypeName asks for (at bind time).
-void BindEthertypeNames();
-// The name the Ethernet decoder gives a type (its PA_QUERY_ETHERTYPE_NAME), "Unknown"
-// without an Ethernet decoder.
-const char* EthertypeName(WORD ethertype);
+// The names the Ethernet decoder gives types, bound by ARP's BindHandler (the first of
+// the library's protocols the host binds).
+extern decoder::EthertypeNames gEthertypeNames;
 
 }  // namespace zv::arpdecode

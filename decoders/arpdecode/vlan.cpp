@@ -38,7 +38,7 @@ bool IsLength(const VlanContext& vlan) { return vlan.typeLength <= kLargest8023L
 const char* InnerTypeName(WORD type) {
   if (type == 0x8100) return "802.1Q Virtual LAN";
   if (type == 0x88A8) return "802.1ad Service VLAN";
-  return EthertypeName(type);
+  return gEthertypeNames.Name(type);
 }
 
 int BindVlan() {

@@ -17,7 +17,7 @@ constexpr const char* kLoadList[] = {
     "ethdecode/ethdecode.so",   "pppoedecode/pppoedecode.so", "TCPIPdecode/tcpipdecode.so",
     "arpdecode/arpdecode.so",   "dnsdecode/dnsdecode.so",     "webdecode/webdecode.so",
     "ipxdecode/ipxdecode.so",   "ipv6decode/ipv6decode.so",   "ntpdecode/ntpdecode.so",
-    "dhcpdecode/dhcpdecode.so", "tlsdecode/tlsdecode.so",
+    "dhcpdecode/dhcpdecode.so", "tlsdecode/tlsdecode.so",     "linkdecode/linkdecode.so",
 };
 
 bool HasZvaExtension(const std::string& name) {

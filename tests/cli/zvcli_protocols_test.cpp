@@ -67,7 +67,8 @@ TEST(ZvcliProtocols, RegistryInLoadOrderAndTheTreeReachesPppoeAndDns) {
                                              "LCP",      "PAP",  "IPCP", "IP",   "TCP",      "UDP",
                                              "ICMP",     "IGMP", "POP3", "SMTP", "WINS",     "ARP",
                                              "RARP",     "VLAN", "DNS",  "MDNS", "DNS-TCP",  "HTTP",
-                                             "FTP",      "FTP-DATA", "IPv6", "ICMPv6", "NTP", "DHCP", "TLS"};
+                                             "FTP",      "FTP-DATA", "IPv6", "ICMPv6", "NTP", "DHCP", "TLS",
+                                             "SLL",      "SLL2", "RAWIP", "NULL", "LOOP"};
   EXPECT_EQ(protocols.registry, expected);
   EXPECT_EQ(ChildrenOf(protocols.tree, "    PPPoE SS"), (std::vector<std::string>{"LCP", "PAP", "IPCP", "IP"}));
   EXPECT_TRUE(ChildrenOf(protocols.tree, "    PPPoE DS").empty());

@@ -1,13 +1,17 @@
 // Decoding bytes held in a buffer of exactly their size, with a chosen protocol as the
 // root of the analysis, so AddressSanitizer reports any read past them; the summary,
-// the path and the field tree with every node's reference are collected.
+// the path and the field tree with every node's reference and every keyed node's value
+// are collected.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dissection/analysis_host.h"
+#include "engine/dissection/field_tree_walk.h"
+#include "engine/dissection/field_value.h"
 #include "tests/support/analysis_helpers.h"
 
 namespace zv::test {
@@ -20,12 +24,20 @@ struct ExactResult {
   int treeStatus = PS_FAILURE;
   std::vector<FieldRow> rows;
   std::vector<std::string> references;  // each row's Reference, "" when it has none
+  std::vector<std::pair<std::string, std::string>> keys;  // key and value text, in tree order
 
   // The texts of the rows, in tree order.
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (const FieldRow& row : rows) texts.push_back(row.text);
     return texts;
+  }
+  // The value text of the first node with that key, "(absent)" when none has it.
+  std::string KeyValue(const std::string& key) const {
+    for (const auto& [name, value] : keys) {
+      if (name == key) return value;
+    }
+    return "(absent)";
   }
   // The reference of the first row whose text is `text`; "(no such row)" when none is.
   std::string ReferenceOf(const std::string& text) const {
@@ -43,11 +55,26 @@ inline void CollectReferences(const ZV_PACKET_FIELD_NODE* node, std::vector<std:
   }
 }
 
-inline ExactResult DecodeExact(PROTOCOL_HANDLE root, const Bytes& bytes) {
+inline void CollectKeys(const ZV_PACKET_FIELD_NODE* first, const BYTE* frame, DWORD length,
+                        std::vector<std::pair<std::string, std::string>>& keys) {
+  WalkFieldTree(first, [&](const ZV_PACKET_FIELD_NODE* node, size_t) {
+    FieldValue value = GetFieldValue(node, frame, length);
+    if (value.key == nullptr) return;
+    std::string text;
+    AppendFieldValueText(value, text);
+    keys.emplace_back(value.key->Key, text);
+  });
+}
+
+// The analysis has a packet record of `medium` holding a copy of the bytes, for decoders
+// that ask the current packet (IP refuses the connection monitor's packets).
+inline ExactResult DecodeExact(PROTOCOL_HANDLE root, const Bytes& bytes, DWORD medium = ZV_MEDIUM_802_3) {
   ExactResult result;
   std::unique_ptr<BYTE[]> exact(bytes.empty() ? nullptr : new BYTE[bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), exact.get());
+  PacketPtr packet = MakePacket(bytes, medium);
   PACKET_ANALYST_CONTEXT analysis;
+  analysis.Packet = packet.get();
   void* context = nullptr;
   {
     AnalysisSlotGuard slot(&analysis);
@@ -64,6 +91,7 @@ inline ExactResult DecodeExact(PROTOCOL_HANDLE root, const Bytes& bytes) {
       root->QueryHandler(context, PA_QUERY_FIELD_TREE, &start, sizeof start, &first, sizeof first, &used);
   FlattenNodes(first, 0, result.rows);
   CollectReferences(first, result.references);
+  CollectKeys(first, exact.get(), static_cast<DWORD>(bytes.size()), result.keys);
   if (first != nullptr) PsFreeFieldNodes(first, 1, 1);
   root->FreeContextHandler(context);
   return result;
