@@ -101,9 +101,12 @@ void TPacketGeneratorForm::CreatePacketListView() {
   PacketListView->setColumnWidth(DescriptionColumn, 200);
   PacketListView->setColumnWidth(LengthColumn, 75);
   PacketListView->setColumnWidth(AdapterColumn, 150);
-  // Grid lines between the cells of the report view.
+  // Grid lines between the cells of the report view. A style sheet that styles the items
+  // leaves the selection's background undrawn, so the selected rows name theirs (else their
+  // text, in the highlighted-text colour, is white on white).
   PacketListView->setStyleSheet(
-      "QTreeView::item { border-right: 1px solid lightgray; border-bottom: 1px solid lightgray; }");
+      "QTreeView::item { border-right: 1px solid lightgray; border-bottom: 1px solid lightgray; }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
   PacketListView->viewport()->setAcceptDrops(true);
   PacketListView->viewport()->installEventFilter(this);
   PacketListView->installEventFilter(this);

@@ -9,7 +9,8 @@
 #   scripts/gui-tour.sh OUTPUT_DIR [WIDTHxHEIGHT ...]     (default: 1600x1000 800x600)
 #
 # Pictures go to OUTPUT_DIR/<size>/NN-step.png. The program is taken from $BUILD_DIR/bin
-# (default build-test). Needs: Xvfb, openbox, xdotool, xwininfo (x11-utils) and import
+# (default build-test); the virtual X server's display number is $TOUR_DISPLAY (default: a
+# random one from 90 to 98). Needs: Xvfb, openbox, xdotool, xwininfo (x11-utils) and import
 # (imagemagick). Not part of the test command: it needs a window manager and takes time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,7 +58,7 @@ menu() {
 }
 
 tour() {  # tour SIZE
-  local size=$1 display=:$((90 + RANDOM % 9)) scratch
+  local size=$1 display=:${TOUR_DISPLAY:-$((90 + RANDOM % 9))} scratch
   shots="$output/$size"
   step=0
   mkdir -p "$shots"

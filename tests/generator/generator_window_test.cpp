@@ -2,6 +2,8 @@
 // the editor and sent through the emulated driver in rounds, frames on closed adapters
 // refused, the send options, deleting and modifying rows.
 #include <QAction>
+#include <QHash>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +27,27 @@ namespace zv::test {
 namespace {
 
 bool Enabled(QWidget* window, const char* name) { return Find<QToolButton>(window, name)->isEnabled(); }
+
+// Pixels of the row's description cell, as drawn now, that stand out from the cell's
+// background (its most common colour): the drawn letters.
+int DrawnTextPixels(QTreeWidget* list, int row) {
+  const QImage picture = list->viewport()->grab().toImage();
+  QRect cell = list->visualItemRect(list->topLevelItem(row));
+  cell.setWidth(list->columnWidth(0));
+  cell.adjust(3, 3, -3, -3);
+  QHash<QRgb, int> counts;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) ++counts[picture.pixel(x, y)];
+  }
+  const QRgb background = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                            return a.second < b.second;
+                          })->first;
+  int drawn = 0;
+  for (auto [colour, count] : counts.asKeyValueRange()) {
+    if (std::abs(qGray(colour) - qGray(background)) > 60) drawn += count;
+  }
+  return drawn;
+}
 
 TEST_F(GeneratorWindowTest, TheWindowStartsIdleWithItsButtonsListAndHint) {
   StartProgram();
@@ -89,6 +112,24 @@ TEST_F(GeneratorWindowTest, SendingWithDefaultOptionsSendsEachSelectedFrameOnceT
     EXPECT_TRUE(Enabled(generator_, name)) << name;
   }
   EXPECT_FALSE(Enabled(generator_, "StopToolButton"));
+}
+
+TEST_F(GeneratorWindowTest, SelectedRowsKeepReadableTextWhileAndAfterSending) {
+  StartProgram();
+  OpenGenerator();
+  AddFrameInEditor("first frame", GeneratedFrame(1));
+  AddFrameInEditor("second frame", GeneratedFrame(2));
+  CurrentSendOptions() = SendOptions{5, 0};
+  SelectRows({1});
+  List()->setFocus();
+  ProcessEvents();
+  const int before = DrawnTextPixels(List(), 1);
+  ASSERT_GT(before, 20) << "the selected row's text is drawn";
+  PressGeneratorButton("SendToolButton");
+  EXPECT_GT(DrawnTextPixels(List(), 1), before / 2) << "while sending";
+  PressGeneratorButton("StopToolButton");
+  EXPECT_GT(DrawnTextPixels(List(), 1), before / 2) << "after Stop";
+  EXPECT_GT(DrawnTextPixels(List(), 0), 20) << "an unselected row";
 }
 
 TEST_F(GeneratorWindowTest, TheOptionsDialogSetsRoundsAndDelay) {
