@@ -91,7 +91,7 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
       shell->Memory().Add(length);
       keptBytes_ += length;
     }
-    if (firstRows && !IsRowInView(static_cast<qsizetype>(model_->Packets().size()))) break;
+    if (firstRows && !IsRowInView(model_->NextRow())) break;
     if (slice.elapsed() - lastPublished >= kPublishIntervalMs) {
       const qint64 before = slice.elapsed();
       model_->PublishRows();
@@ -145,7 +145,7 @@ bool TZVDataAnalystForm::IsRowInView(qsizetype row) const {
 }
 
 bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
-  const bool inView = IsRowInView(static_cast<qsizetype>(model_->Packets().size()));
+  const bool inView = IsRowInView(model_->NextRow());
   PACKET_ANALYST_CONTEXT context;
   ZV_PACKET_SUMMARY summary;
   int status = PsClassifyPacket(packet, &context, inView, inView ? &summary : nullptr);
@@ -161,7 +161,7 @@ bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
   }
   model_->Append(packet);
   unsavedCapture_ = unsavedCapture_ || capturedLive_;
-  if (inView) model_->SetLastRowTexts(status == PS_SUCCESS ? &summary : nullptr);
+  if (inView) model_->SetLastPacketTexts(status == PS_SUCCESS ? &summary : nullptr);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/data_string_grid.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "engine/core/status.h"
 #include "widgets/packet_search.h"
 
 namespace {
@@ -60,7 +61,7 @@ int TZVDataAnalystForm::CurrentRow() const {
   return current.isValid() ? current.row() : -1;
 }
 
-int TZVDataAnalystForm::LastPacketRow() const { return static_cast<int>(model_->Packets().size()) - 1; }
+int TZVDataAnalystForm::LastPacketRow() const { return static_cast<int>(model_->DisplayedRows()) - 1; }
 
 void TZVDataAnalystForm::SelectPacketRow(int row) {
   if (model_->PacketAt(row) == nullptr) return;  // before the first or past the last packet
@@ -80,6 +81,13 @@ void TZVDataAnalystForm::GoToPacketClick() {
   dialog.setLabelText(QString("Packet number (1 - %1):").arg(count));
   dialog.setInputMode(QInputDialog::IntInput);
   dialog.setIntRange(1, count);
-  dialog.setIntValue(std::max(CurrentRow() + 1, 1));
-  if (dialog.exec() == QDialog::Accepted) SelectPacketRow(dialog.intValue() - 1);
+  dialog.setIntValue(std::max<int>(static_cast<int>(selectedPacket_) + 1, 1));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int row = static_cast<int>(model_->RowOfPacket(dialog.intValue() - 1));
+  if (row < 0) {
+    ShowMessage(MessageKind::Information, "Go to Packet",
+                QString("Packet %1 is hidden by the display filter.").arg(dialog.intValue()).toStdString());
+    return;
+  }
+  SelectPacketRow(row);
 }

@@ -11,11 +11,17 @@
 #include "widgets/field_ranges.h"
 #include "widgets/hex_editor.h"
 
-const ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::ShownPacket() const { return model_->PacketAt(selectedPacket_); }
+const ZV_CATPURE_DATA_PACKET* TZVDataAnalystForm::ShownPacket() const {
+  const PacketList& packets = model_->Packets();
+  return selectedPacket_ >= 0 && static_cast<size_t>(selectedPacket_) < packets.size()
+             ? packets[static_cast<size_t>(selectedPacket_)]
+             : nullptr;
+}
 
 void TZVDataAnalystForm::DataStringGridSelectCell(int row) {
-  if (model_->PacketAt(row) == nullptr) return;  // the empty row of an empty list
-  ShowPacket(row);
+  const qsizetype packetIndex = model_->PacketIndexAt(row);
+  if (packetIndex < 0) return;  // the empty row of an empty list
+  ShowPacket(packetIndex);
 }
 
 void TZVDataAnalystForm::DataStringGridTopLeftChanged() { DataStringGrid->FillVisibleRows(); }
@@ -23,7 +29,7 @@ void TZVDataAnalystForm::DataStringGridTopLeftChanged() { DataStringGrid->FillVi
 void TZVDataAnalystForm::ShowPacket(qsizetype index) {
   const qsizetype remembered = DataHexEditor->selectionStart();
   ClearPacketView();
-  ZV_CATPURE_DATA_PACKET* packet = model_->PacketAt(index);
+  ZV_CATPURE_DATA_PACKET* packet = model_->Packets()[static_cast<size_t>(index)];
   DataHexEditor->setData(
       QByteArray(reinterpret_cast<const char*>(packet->Frame), static_cast<qsizetype>(packet->Header.CapturedLength)));
   selectedPacket_ = index;

@@ -33,7 +33,7 @@ qsizetype TZVDataAnalystForm::RowAfterSelection() const {
 }
 
 void TZVDataAnalystForm::SearchPackets(qsizetype start, DWORD direction) {
-  const size_t count = model_->Packets().size();
+  const auto count = static_cast<size_t>(model_->DisplayedRows());
   if (start < 0 || static_cast<size_t>(start) >= count) return;  // silently, as at the end of the list
   const std::vector<BYTE> pattern = SearchPattern(FindInfo());
   const std::optional<size_t> found = SearchPacketList(count, start, direction, [&](size_t index) {

@@ -2,6 +2,7 @@
 #include "analysis/packet_list/packet_time_column.h"
 
 #include <QColor>
+#include <algorithm>
 
 #include "engine/dissection/analysis_pass.h"
 #include "engine/dissection/malformed_mark.h"
@@ -17,7 +18,7 @@ const char* const kHeaders[PacketListModel::ColumnCount] = {
 
 PacketListModel::PacketListModel(QObject* parent) : QAbstractTableModel(parent), texts_(kTextCacheRows) {
   connect(&PacketListPreferences::Instance(), &PacketListPreferences::formatChanged, this, [this] {
-    if (publishedRows_ > 0) emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
+    if (!rows_.empty()) emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
   });
 }
 
@@ -25,11 +26,11 @@ PacketListModel::~PacketListModel() { ReleasePacketList(packets_); }
 
 int PacketListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  return static_cast<int>(std::max<qsizetype>(publishedRows_, 1));
+  return static_cast<int>(std::max<size_t>(rows_.size(), 1));
 }
 
 Qt::ItemFlags PacketListModel::flags(const QModelIndex& index) const {
-  return publishedRows_ == 0 ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
+  return rows_.empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
 }
 
 int PacketListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -39,44 +40,56 @@ QVariant PacketListModel::headerData(int section, Qt::Orientation orientation, i
   return QString(kHeaders[section]);
 }
 
-ZV_CATPURE_DATA_PACKET* PacketListModel::PacketAt(qsizetype index) const {
-  return index >= 0 && index < publishedRows_ ? packets_[static_cast<size_t>(index)] : nullptr;
+qsizetype PacketListModel::PacketIndexAt(qsizetype row) const {
+  return row >= 0 && row < DisplayedRows() ? static_cast<qsizetype>(rows_[static_cast<size_t>(row)]) : -1;
+}
+
+ZV_CATPURE_DATA_PACKET* PacketListModel::PacketAt(qsizetype row) const {
+  const qsizetype packetIndex = PacketIndexAt(row);
+  return packetIndex < 0 ? nullptr : packets_[static_cast<size_t>(packetIndex)];
+}
+
+qsizetype PacketListModel::RowOfPacket(qsizetype packetIndex) const {
+  if (packetIndex < 0) return -1;
+  const auto found = std::find(rows_.begin(), rows_.end(), static_cast<uint32_t>(packetIndex));
+  return found == rows_.end() ? -1 : found - rows_.begin();
 }
 
 QVariant PacketListModel::data(const QModelIndex& index, int role) const {
-  ZV_CATPURE_DATA_PACKET* packet = PacketAt(index.row());
-  if (packet == nullptr) return {};
-  if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
-  if (role == Qt::ForegroundRole && index.column() == SummaryColumn) return ColorFromColorref(packet->Color);
-  if ((role == Qt::BackgroundRole || role == Qt::ToolTipRole) && Malformed(index.row())) {
+  const qsizetype packetIndex = PacketIndexAt(index.row());
+  if (packetIndex < 0) return {};
+  const auto packet = static_cast<uint32_t>(packetIndex);
+  if (role == Qt::DisplayRole) return CellText(packet, index.column());
+  if (role == Qt::ForegroundRole && index.column() == SummaryColumn) return ColorFromColorref(packets_[packet]->Color);
+  if ((role == Qt::BackgroundRole || role == Qt::ToolTipRole) && Malformed(packet)) {
     if (role == Qt::BackgroundRole) return QColor::fromRgb(kMalformedBackground);
     return QStringLiteral("Malformed or truncated");
   }
   return {};
 }
 
-bool PacketListModel::Malformed(qsizetype index) const {
-  RowTexts* texts = texts_.object(index);
+bool PacketListModel::Malformed(uint32_t packetIndex) const {
+  PacketTexts* texts = texts_.object(packetIndex);
   if (texts == nullptr) return false;  // not shown yet
   if (texts->malformed < 0) {
     BYTE malformed = 0;
-    PsIsPacketMalformed(packets_[static_cast<size_t>(index)], &malformed);
+    PsIsPacketMalformed(packets_[packetIndex], &malformed);
     texts->malformed = malformed != 0 ? 1 : 0;
   }
   return texts->malformed == 1;
 }
 
-QString PacketListModel::CellText(qsizetype index, int column) const {
-  const ZV_CATPURE_DATA_PACKET* packet = packets_[static_cast<size_t>(index)];
+QString PacketListModel::CellText(uint32_t packetIndex, int column) const {
+  const ZV_CATPURE_DATA_PACKET* packet = packets_[packetIndex];
   switch (column) {
-    case IdColumn: return QString::number(index + 1);
+    case IdColumn: return QString::number(qulonglong{packetIndex} + 1);
     case LengthColumn: return QString::number(packet->Header.CapturedLength);
-    case TimeColumn: return TimeColumnText(packets_, static_cast<size_t>(index), PacketListPreferences::Instance().Format());
+    case TimeColumn: return TimeColumnText(packets_, packetIndex, PacketListPreferences::Instance().Format());
     case AdapterColumn:
       return packet->Adapter != nullptr ? QString::fromStdString(packet->Adapter->Description) : QString();
     default: break;
   }
-  const RowTexts* texts = texts_.object(index);
+  const PacketTexts* texts = texts_.object(packetIndex);
   if (texts == nullptr) return {};
   switch (column) {
     case SourceColumn: return texts->source;
@@ -87,14 +100,17 @@ QString PacketListModel::CellText(qsizetype index, int column) const {
   }
 }
 
-void PacketListModel::Append(ZV_CATPURE_DATA_PACKET* packet) { packets_.push_back(packet); }
-
-void PacketListModel::SetLastRowTexts(const ZV_PACKET_SUMMARY* summary) {
-  if (!packets_.empty()) StoreTexts(static_cast<qsizetype>(packets_.size()) - 1, summary);
+void PacketListModel::Append(ZV_CATPURE_DATA_PACKET* packet, bool displayed) {
+  if (displayed) pendingRows_.push_back(static_cast<uint32_t>(packets_.size()));
+  packets_.push_back(packet);
 }
 
-void PacketListModel::StoreTexts(qsizetype index, const ZV_PACKET_SUMMARY* summary) {
-  auto* texts = new RowTexts;
+void PacketListModel::SetLastPacketTexts(const ZV_PACKET_SUMMARY* summary) {
+  if (!packets_.empty()) StoreTexts(static_cast<uint32_t>(packets_.size() - 1), summary);
+}
+
+void PacketListModel::StoreTexts(uint32_t packetIndex, const ZV_PACKET_SUMMARY* summary) {
+  auto* texts = new PacketTexts;
   if (summary != nullptr) {
     texts->source = FieldText(summary->Source);
     texts->destination = FieldText(summary->Destination);
@@ -103,44 +119,61 @@ void PacketListModel::StoreTexts(qsizetype index, const ZV_PACKET_SUMMARY* summa
   } else {
     texts->source = texts->destination = texts->summary = texts->protocol = QStringLiteral("Unknown");
   }
-  texts_.insert(index, texts);
+  texts_.insert(packetIndex, texts);
 }
 
 void PacketListModel::PublishRows() {
-  qsizetype total = static_cast<qsizetype>(packets_.size());
-  if (total == publishedRows_) return;
-  qsizetype firstNew = publishedRows_;
-  if (firstNew == 0) {
-    // The empty row becomes the first packet's row.
-    publishedRows_ = 1;
+  if (pendingRows_.empty()) return;
+  InsertRows(pendingRows_);
+  pendingRows_.clear();
+}
+
+void PacketListModel::AddRows(const RowMap& rows) {
+  if (!rows.empty()) InsertRows(rows);
+}
+
+void PacketListModel::InsertRows(const RowMap& rows) {
+  auto first = rows.begin();
+  if (rows_.empty()) {
+    // The empty row becomes the first new row.
+    rows_.push_back(*first++);
     emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
-    firstNew = 1;
   }
-  if (total > firstNew) {
-    beginInsertRows(QModelIndex(), static_cast<int>(firstNew), static_cast<int>(total - 1));
-    publishedRows_ = total;
-    endInsertRows();
-  }
+  if (first == rows.end()) return;
+  const auto firstNew = static_cast<int>(rows_.size());
+  beginInsertRows(QModelIndex(), firstNew, firstNew + static_cast<int>(rows.end() - first) - 1);
+  rows_.insert(rows_.end(), first, rows.end());
+  endInsertRows();
+}
+
+void PacketListModel::SetRows(RowMap rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  pendingRows_.clear();
+  endResetModel();
 }
 
 void PacketListModel::FillRows(qsizetype first, qsizetype last) {
   first = std::max<qsizetype>(first, 0);
-  last = std::min<qsizetype>(last, publishedRows_ - 1);
+  last = std::min<qsizetype>(last, DisplayedRows() - 1);
   for (qsizetype row = first; row <= last; ++row) {
-    if (packets_[static_cast<size_t>(row)]->FillCounter == 0 || !texts_.contains(row)) FillPacketRow(row);
+    const uint32_t packet = rows_[static_cast<size_t>(row)];
+    if (packets_[packet]->FillCounter == 0 || !texts_.contains(packet)) FillPacket(packet);
   }
 }
 
-std::optional<QString> PacketListModel::SummaryText(qsizetype index) {
-  if (PacketAt(index) == nullptr) return std::nullopt;
-  FillRows(index, index);
-  const RowTexts* texts = texts_.object(index);
-  if (packets_[static_cast<size_t>(index)]->FillCounter == 0 || texts == nullptr) return std::nullopt;
+std::optional<QString> PacketListModel::SummaryText(qsizetype row) {
+  const qsizetype packetIndex = PacketIndexAt(row);
+  if (packetIndex < 0) return std::nullopt;
+  FillRows(row, row);
+  const auto packet = static_cast<uint32_t>(packetIndex);
+  const PacketTexts* texts = texts_.object(packet);
+  if (packets_[packet]->FillCounter == 0 || texts == nullptr) return std::nullopt;
   return texts->summary;
 }
 
-void PacketListModel::FillPacketRow(qsizetype index) {
-  ZV_CATPURE_DATA_PACKET* packet = packets_[static_cast<size_t>(index)];
+void PacketListModel::FillPacket(uint32_t packetIndex) {
+  ZV_CATPURE_DATA_PACKET* packet = packets_[packetIndex];
   ZV_PACKET_SUMMARY summary;
   if (PsGetPacketSummary(packet, &summary) == PS_SUCCESS) {
     ++packet->FillCounter;
@@ -148,18 +181,19 @@ void PacketListModel::FillPacketRow(qsizetype index) {
     // The decoder's path count is not trusted beyond the record's room.
     PsGetPacketColor(&colour, summary.PathHandles, std::min<DWORD>(summary.PathCount, ZV_MAX_PATH_ENTRIES));
     packet->Color = colour;
-    StoreTexts(index, &summary);
+    StoreTexts(packetIndex, &summary);
   } else {
     packet->FillCounter = 0;
     packet->Color = 0;
-    StoreTexts(index, nullptr);
+    StoreTexts(packetIndex, nullptr);
   }
 }
 
 void PacketListModel::Clear() {
   beginResetModel();
   ReleasePacketList(packets_);
-  publishedRows_ = 0;
+  rows_.clear();
+  pendingRows_.clear();
   texts_.clear();
   endResetModel();
 }

@@ -1,16 +1,21 @@
-// The packet list of an analysis window as a table model. The window's displayed packets
-// (one reference each) are its rows; the address, summary and protocol texts of a row are
-// asked from the decoders only when the row is shown (FillRows), counted in the packet's
-// fill counter, and kept for a bounded number of recently shown rows. While the list is
-// empty the table keeps one empty row. A malformed or cut-short packet's row has a
-// background of its own (kMalformedBackground) and says so in its tooltip.
+// The packet list of an analysis window as a table model. The window's listed packets
+// (one reference each, in capture order) are numbered by that order; the table's rows
+// show the displayed ones through a row mapping (a display filter hides packets, a sort
+// reorders them; a packet's number never changes). The address, summary and protocol
+// texts of a packet are asked from the decoders only when its row is shown (FillRows),
+// counted in the packet's fill counter, and kept, keyed by the packet, for a bounded
+// number of recently shown packets. While no row is displayed the table keeps one empty
+// row. A malformed or cut-short packet's row has a background of its own
+// (kMalformedBackground) and says so in its tooltip.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QColor>
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/packets/packet_list.h"
 
@@ -22,6 +27,8 @@ class PacketListModel : public QAbstractTableModel {
                 TimeColumn, AdapterColumn, ColumnCount };
   static constexpr int kTextCacheRows = 20000;
   static constexpr QRgb kMalformedBackground = 0xFFFFD0D0;
+  // Displayed rows as indexes into Packets().
+  using RowMap = std::vector<uint32_t>;
 
   explicit PacketListModel(QObject* parent = nullptr);
   ~PacketListModel() override;
@@ -34,40 +41,58 @@ class PacketListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  // Every listed packet in capture order, displayed or not; packet number = index + 1.
   const PacketList& Packets() const { return packets_; }
-  ZV_CATPURE_DATA_PACKET* PacketAt(qsizetype index) const;
+  // Rows displayed now (the empty row not counted).
+  qsizetype DisplayedRows() const { return static_cast<qsizetype>(rows_.size()); }
+  // The packet of a displayed row; none for a row that shows no packet.
+  ZV_CATPURE_DATA_PACKET* PacketAt(qsizetype row) const;
+  // The index in Packets() of a displayed row's packet, -1 for none.
+  qsizetype PacketIndexAt(qsizetype row) const;
+  // The row that displays the packet of that index, -1 when none does.
+  qsizetype RowOfPacket(qsizetype packetIndex) const;
+  // The row a displayed packet appended now would get.
+  qsizetype NextRow() const { return static_cast<qsizetype>(rows_.size() + pendingRows_.size()); }
 
-  // Takes over the caller's reference. The row appears at the next PublishRows.
-  void Append(ZV_CATPURE_DATA_PACKET* packet);
+  // Takes over the caller's reference. A displayed packet's row appears at the next
+  // PublishRows.
+  void Append(ZV_CATPURE_DATA_PACKET* packet, bool displayed = true);
   // Texts the capture-time pass made for the packet just appended (a summary record, or
   // none for "Unknown").
-  void SetLastRowTexts(const ZV_PACKET_SUMMARY* summary);
-  // Makes the rows of the packets appended since the last call part of the table.
+  void SetLastPacketTexts(const ZV_PACKET_SUMMARY* summary);
+  // Makes the rows of the displayed packets appended since the last call part of the table.
   void PublishRows();
-  // Summarises every row of first..last (clamped) whose texts are not at hand: rows never
-  // summarised, rows whose summary failed, rows whose texts were dropped from the cache.
-  // Meant for rows about to be drawn, so it signals nothing.
+  // Replaces the displayed rows (packet indexes, each below Packets().size()).
+  void SetRows(RowMap rows);
+  // Adds rows (packet indexes) after the displayed ones.
+  void AddRows(const RowMap& rows);
+  // Summarises every packet shown in rows first..last (clamped) whose texts are not at
+  // hand: never summarised, summary failed, or texts dropped from the cache. Meant for
+  // rows about to be drawn, so it signals nothing.
   void FillRows(qsizetype first, qsizetype last);
-  // The row's summary text, summarising the row first when its texts are not at hand;
+  // The row's summary text, summarising its packet first when its texts are not at hand;
   // none when the decoders cannot summarise the packet.
-  std::optional<QString> SummaryText(qsizetype index);
+  std::optional<QString> SummaryText(qsizetype row);
   // Releases every packet; the table goes back to its one empty row.
   void Clear();
 
  private:
-  struct RowTexts {
+  struct PacketTexts {
     QString source, destination, summary, protocol;
     signed char malformed = -1;  // the malformed mark: -1 until asked for
   };
-  // True when the row's packet is malformed or cut short (asked once per cached row).
-  bool Malformed(qsizetype index) const;
-  // Summarises the row now; a failed summary shows "Unknown" and sets the fill counter
+  // True when the packet is malformed or cut short (asked once per cached packet).
+  bool Malformed(uint32_t packetIndex) const;
+  // Summarises the packet now; a failed summary shows "Unknown" and sets the fill counter
   // and the colour to 0.
-  void FillPacketRow(qsizetype index);
-  void StoreTexts(qsizetype index, const ZV_PACKET_SUMMARY* summary);
-  QString CellText(qsizetype index, int column) const;
+  void FillPacket(uint32_t packetIndex);
+  void StoreTexts(uint32_t packetIndex, const ZV_PACKET_SUMMARY* summary);
+  QString CellText(uint32_t packetIndex, int column) const;
+  // Inserts the rows at the end of the table, the empty row becoming the first of them.
+  void InsertRows(const RowMap& rows);
 
   PacketList packets_;
-  qsizetype publishedRows_ = 0;
-  mutable QCache<qsizetype, RowTexts> texts_;
+  RowMap rows_;
+  RowMap pendingRows_;  // displayed packets appended since the last PublishRows
+  mutable QCache<uint32_t, PacketTexts> texts_;
 };

@@ -82,6 +82,7 @@ class TZVDataAnalystForm : public QWidget {
   bool ConfirmCloseWithUnsavedPackets();
   bool HasUnsavedPackets() const { return unsavedCapture_; }
   const PacketListModel& Packets() const { return *model_; }
+  // The index in Packets().Packets() of the packet shown below the list, -1 for none.
   qsizetype SelectedPacket() const { return selectedPacket_; }
   ViewMode CurrentViewMode() const { return viewMode_; }
 
@@ -125,7 +126,8 @@ class TZVDataAnalystForm : public QWidget {
   void Search1Click();
   void SearchNext1Click();
   void SearchPreviousClick();
-  // Ctrl+G: asks for a packet number and selects that packet.
+  // Ctrl+G: asks for a packet number and selects that packet's row; says so when the
+  // display filter hides it.
   void GoToPacketClick();
   // The memory limit bar's button: the memory dialog; a limit no longer reached resumes.
   void MemoryLimitButtonClick();

@@ -3,14 +3,12 @@
 #include "analysis/packet_list_model.h"
 
 long long AnalysisPacketSource::PacketCount() const {
-  if (window_ == nullptr) return 0;
-  const PacketListModel& packets = window_->Packets();
-  // An empty list still shows one empty row.
-  return packets.PacketAt(0) == nullptr ? 0 : packets.rowCount();
+  return window_ == nullptr ? 0 : static_cast<long long>(window_->Packets().Packets().size());
 }
 
 long long AnalysisPacketSource::SelectedPacket() const { return window_ == nullptr ? -1 : window_->SelectedPacket(); }
 
 ZV_CATPURE_DATA_PACKET* AnalysisPacketSource::PacketAt(long long index) const {
-  return window_ == nullptr ? nullptr : window_->Packets().PacketAt(index);
+  if (index < 0 || index >= PacketCount()) return nullptr;
+  return window_->Packets().Packets()[static_cast<size_t>(index)];
 }

@@ -7,7 +7,7 @@
 #include "engine/streams/stream_follow.h"
 
 std::optional<TransportKind> TZVDataAnalystForm::SelectedTransport() const {
-  const ZV_CATPURE_DATA_PACKET* packet = model_->PacketAt(selectedPacket_);
+  const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
   TransportSegment segment;
   if (packet == nullptr || !ReadTransportSegment(packet, &segment)) return std::nullopt;
   return segment.kind;
