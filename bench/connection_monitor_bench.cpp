@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 // Below the ephemeral range (32768 on), so no socket of the table measurement holds them.
 constexpr uint16_t kTablePort = 20000;
 constexpr uint16_t kTransferPort = 21000;
-constexpr int kTransferRounds = 3;
+constexpr int kTransferRounds = 5;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -92,6 +92,18 @@ double SsSeconds() {
   auto start = Clock::now();
   if (std::system("ss -tanp > /dev/null") != 0) std::fprintf(stderr, "ss failed\n");
   return Seconds(start);
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string LoadAverage() {
+  char text[64] = {};
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%63[0-9. ]", text) != 1) text[0] = '\0';
+    std::fclose(file);
+  }
+  std::string load(text);
+  size_t third = load.find(' ', load.find(' ', load.find(' ') + 1) + 1);
+  return load.substr(0, third);
 }
 
 double Median(std::vector<double> values) {
@@ -206,8 +218,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the engine or the driver does not start\n");
     return 1;
   }
+  std::printf("load average before: %s\n", LoadAverage().c_str());
   MeasureTable(sockets);
   MeasureMonitoring(megabytes);
+  std::printf("load average after: %s\n", LoadAverage().c_str());
   PsCloseDriver();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/capture/driver_connection.h"
 #include "engine/capture/open_adapters.h"
 #include "platform/event.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool StartCaptureThread() {
   if (!state.stopEvent->Valid() || !state.finished->Valid()) return false;
   try {
     state.thread = std::thread([adapters = OpenAdapters(), stop = state.stopEvent->Fd(), finished = state.finished.get()] {
+      zv::platform::NameThisThread("zv-capture");
       CaptureThreadProc(adapters, stop);
       finished->Set();
     });

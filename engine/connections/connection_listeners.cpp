@@ -9,6 +9,7 @@
 #include "engine/connections/connection_monitor_thread.h"
 #include "engine/core/engine_state.h"
 #include "platform/event.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool StartMonitorThread() {
   if (!state.stopEvent->Valid() || !state.finished->Valid()) return false;
   try {
     state.thread = std::thread([stop = state.stopEvent->Fd(), finished = state.finished.get()] {
+      zv::platform::NameThisThread("zv-connmonitor");
       ConnectionMonitorProc(stop);
       finished->Set();
     });

@@ -1,13 +1,16 @@
 #include "platform/driver/live_connection_capture.h"
 
 #include <arpa/inet.h>
+#include <linux/if_packet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/driver/driver_reports.h"
+#include "platform/thread_name.h"
 #include "platform/time_utils.h"
 
 namespace zv::driver {
@@ -33,6 +36,7 @@ bool ParseTransport(const uint8_t* at, uint32_t length, CapturedSegment* segment
     uint32_t header = static_cast<uint32_t>(at[12] >> 4) * 4;
     if (header < 20 || header > length) return false;
     segment->sequence = Read32(at + 4);
+    segment->synchronize = (at[13] & 0x02) != 0;
     segment->payload = at + header;
     segment->payloadLength = length - header;
   } else {
@@ -68,6 +72,15 @@ std::vector<CaptureInterface> CaptureInterfaces() {
   return interfaces;
 }
 
+// Loopback hands a capture every frame twice, as sent and as received, and libpcap throws
+// the sent copy away after the kernel copied it into the ring: the kernel is told to leave
+// it out, which halves what the ring takes. (A kernel before 4.20 has no such option and
+// goes on copying it.)
+void IgnoreSentCopies(pcap_t* handle) {
+  int one = 1;
+  setsockopt(pcap_fileno(handle), SOL_PACKET, PACKET_IGNORE_OUTGOING, &one, sizeof one);
+}
+
 pcap_t* OpenHandle(const CaptureInterface& interface) {
   char error[PCAP_ERRBUF_SIZE] = {};
   pcap_t* handle = pcap_create(interface.name.c_str(), error);
@@ -81,6 +94,7 @@ pcap_t* OpenHandle(const CaptureInterface& interface) {
     pcap_close(handle);
     return nullptr;
   }
+  if (interface.loopback) IgnoreSentCopies(handle);
   return handle;
 }
 
@@ -207,6 +221,7 @@ void LiveConnectionCapture::DrainLocked() {
 }
 
 void LiveConnectionCapture::Run() {
+  zv::platform::NameThisThread("zv-conncapture");
   std::vector<pollfd> waits{{stop_.Fd(), POLLIN, 0}};
   for (pcap_t* handle : handles_) waits.push_back(pollfd{pcap_get_selectable_fd(handle), POLLIN, 0});
   for (;;) {

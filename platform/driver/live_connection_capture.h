@@ -24,6 +24,7 @@ struct CapturedSegment {
   uint16_t sourcePort = 0;
   uint16_t destinationPort = 0;
   uint32_t sequence = 0;  // TCP only, host order
+  bool synchronize = false;  // TCP only: the SYN flag
   const uint8_t* payload = nullptr;
   uint32_t payloadLength = 0;
 };

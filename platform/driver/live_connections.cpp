@@ -18,6 +18,7 @@
 #include "platform/driver/live_connection_capture.h"
 #include "platform/driver/live_socket_owners.h"
 #include "platform/driver/live_socket_table.h"
+#include "platform/driver/tcp_delivered_bytes.h"
 #include "platform/time_utils.h"
 
 namespace zv::driver {
@@ -192,7 +193,7 @@ class LiveConnections : public ConnectionTracker {
     std::erase_if(flows_, [this](const auto& flow) {
       return flow.second.settled && known_.count(flow.second.connectionId) == 0;
     });
-    std::erase_if(nextSequence_, [this](const auto& next) { return known_.count(next.first.first) == 0; });
+    std::erase_if(delivered_, [this](const auto& direction) { return known_.count(direction.first.first) == 0; });
     return table;
   }
 
@@ -262,24 +263,17 @@ class LiveConnections : public ConnectionTracker {
     return found != known_.end() && found->second.processId != 0;
   }
 
-  // The payload still to be delivered for one direction of a TCP connection: what lies
-  // before the end already delivered (a retransmission) is left out.
-  bool TrimDelivered(uint32_t id, bool outgoing, const CapturedSegment& segment, uint32_t* skip) {
-    *skip = 0;
-    if (segment.protocol != IPPROTO_TCP || segment.payloadLength == 0) return true;
-    uint32_t end = segment.sequence + segment.payloadLength;
-    auto [next, first] = nextSequence_.try_emplace({id, outgoing}, end);
-    if (first) return true;
-    int32_t ahead = static_cast<int32_t>(next->second - segment.sequence);
-    if (ahead > 0) {
-      if (static_cast<uint32_t>(ahead) >= segment.payloadLength) return false;
-      *skip = static_cast<uint32_t>(ahead);
-    }
-    if (static_cast<int32_t>(end - next->second) > 0) next->second = end;
-    return true;
+  // The pieces of a segment's payload still to be delivered to one end: all of a UDP
+  // datagram; of a TCP segment, the bytes not delivered before (a retransmission, or a
+  // segment captured twice, delivers nothing again).
+  std::vector<TcpDeliveredBytes::Piece> NewPayload(uint32_t id, bool outgoing, const CapturedSegment& segment) {
+    if (segment.protocol != IPPROTO_TCP) return {TcpDeliveredBytes::Piece{0, segment.payloadLength}};
+    uint32_t first = segment.sequence + (segment.synchronize ? 1 : 0);  // a SYN takes one sequence number
+    return delivered_[{id, outgoing}].Take(first, segment.payloadLength);
   }
 
-  ConnectionPacket PacketOf(const CapturedSegment& segment, uint32_t id, bool outgoing, uint32_t skip) const {
+  ConnectionPacket PacketOf(const CapturedSegment& segment, uint32_t id, bool outgoing,
+                            TcpDeliveredBytes::Piece piece) const {
     const KnownSocket& known = known_.at(id);
     ConnectionPacket packet;
     packet.fileTime = segment.fileTime;
@@ -292,7 +286,7 @@ class LiveConnections : public ConnectionTracker {
     packet.direction = outgoing ? ZV_DIRECTION_OUTGOING : ZV_DIRECTION_INCOMING;
     packet.connectionId = id;
     packet.applicationPath = known.application;
-    packet.payload.assign(segment.payload + skip, segment.payload + segment.payloadLength);
+    packet.payload.assign(segment.payload + piece.offset, segment.payload + piece.offset + piece.length);
     return packet;
   }
 
@@ -370,10 +364,13 @@ class LiveConnections : public ConnectionTracker {
                              : FlowKey{segment.protocol, segment.destination, segment.destinationPort, segment.source,
                                        segment.sourcePort};
       uint32_t id = FlowIdLocked(key, segment.fileTime);
-      if (id == 0 || !MonitoredLocked(id, known_.at(id).application)) continue;
+      if (id == 0) continue;
+      if (segment.synchronize) delivered_[{id, outgoing}].Synchronize(segment.sequence);
+      if (!MonitoredLocked(id, known_.at(id).application)) continue;
       if (segment.protocol == IPPROTO_TCP && segment.payloadLength == 0) continue;
-      uint32_t skip = 0;
-      if (TrimDelivered(id, outgoing, segment, &skip)) Packets().Push(PacketOf(segment, id, outgoing, skip));
+      for (TcpDeliveredBytes::Piece piece : NewPayload(id, outgoing, segment)) {
+        Packets().Push(PacketOf(segment, id, outgoing, piece));
+      }
     }
   }
 
@@ -386,7 +383,7 @@ class LiveConnections : public ConnectionTracker {
   std::set<uint32_t> monitoredIds_;
   std::set<std::string> monitoredApplications_;
   std::map<FlowKey, Flow> flows_;
-  std::map<std::pair<uint32_t, bool>, uint32_t> nextSequence_;  // (connection, outgoing) -> end delivered
+  std::map<std::pair<uint32_t, bool>, TcpDeliveredBytes> delivered_;  // by (connection, outgoing)
   Clock::time_point readAt_{};
   uint64_t readTime_ = 0;  // file time of the last table read
   LiveConnectionCapture capture_;  // last: its thread stops before the rest goes

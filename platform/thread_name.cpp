@@ -1,0 +1,15 @@
+#include "platform/thread_name.h"
+
+#include <pthread.h>
+
+#include <cstring>
+
+namespace zv::platform {
+
+void NameThisThread(const char* name) {
+  char kept[16] = {};
+  std::strncpy(kept, name, sizeof kept - 1);
+  pthread_setname_np(pthread_self(), kept);
+}
+
+}  // namespace zv::platform
