@@ -73,7 +73,10 @@ int RunDecodeCommand(const Arguments& arguments) {
     progress.Update(static_cast<uint64_t>(number), *reader);
     if (!input.Reads(packet)) continue;
     long long current = ++number;
-    if (options.only != kAllPackets && current != options.only) continue;
+    if (options.only != kAllPackets && current != options.only) {
+      input.filters.Locate(packet, static_cast<uint64_t>(current));
+      continue;
+    }
     if (!input.filters.Displays(packet, static_cast<uint64_t>(current))) {
       hidden = options.only != kAllPackets;
       if (hidden) break;

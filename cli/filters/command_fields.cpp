@@ -79,8 +79,10 @@ int PrintFieldKeys() {
 }
 
 // The columns' fields; false after printing which name is not a field.
-bool ResolveColumns(const std::vector<std::string>& keys, std::vector<FilterField>* fields, bool* needsTree) {
+bool ResolveColumns(const std::vector<std::string>& keys, std::vector<FilterField>* fields, bool* needsTree,
+                    bool* needsStreams) {
   *needsTree = false;
+  *needsStreams = false;
   for (const std::string& key : keys) {
     FilterField field;
     FilterError error;
@@ -88,8 +90,8 @@ bool ResolveColumns(const std::vector<std::string>& keys, std::vector<FilterFiel
       std::fprintf(stderr, "zvcli fields: -e %s: %s\n", key.c_str(), error.message.c_str());
       return false;
     }
-    *needsTree = *needsTree || field.source == FilterField::Source::kKeys ||
-                 field.source == FilterField::Source::kProtocol;
+    *needsTree = *needsTree || field.IsInTree();
+    *needsStreams = *needsStreams || field.IsStream();
     fields->push_back(std::move(field));
   }
   return true;
@@ -131,7 +133,9 @@ int RunFieldsCommand(const Arguments& arguments) {
   if (exitCode != kExitOk) return exitCode;
   std::vector<FilterField> fields;
   bool needsTree = false;
-  if (!ResolveColumns(options.keys, &fields, &needsTree)) return kExitUsage;
+  bool needsStreams = false;
+  if (!ResolveColumns(options.keys, &fields, &needsTree, &needsStreams)) return kExitUsage;
+  if (needsStreams) input.filters.NumberStreams();
 
   CaptureFileReader* reader = input.reader.get();
   StdoutBuffer out;
@@ -144,7 +148,7 @@ int RunFieldsCommand(const Arguments& arguments) {
     if (!input.Reads(packet)) continue;
     progress.Update(++number, *reader);
     if (!input.filters.Displays(packet, number)) continue;
-    GatherPacketFields(packetFields, packet, number, needsTree);
+    GatherPacketFields(packetFields, packet, input.filters.Place(), needsTree);
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i != 0) line += options.separator;
       AppendCell(packetFields, fields[i], options, line);

@@ -42,6 +42,16 @@ int FilterOptions::Compile() {
                    FilterErrorText(error).c_str());
       return kExitUsage;
     }
+    numbersStreams_ = numbersStreams_ || display_->needsStreams;
   }
   return kExitOk;
+}
+
+void FilterOptions::Locate(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number) {
+  place_ = PacketPlace(number, numbersStreams_ ? streams_.Add(packet) : std::nullopt);
+}
+
+bool FilterOptions::Displays(ZV_CATPURE_DATA_PACKET* packet, uint64_t number) {
+  Locate(packet, number);
+  return display_ == nullptr || matcher_.Matches(*display_, packet, place_);
 }

@@ -11,6 +11,8 @@
 #include "engine/filter/bpf_filter.h"
 #include "engine/filter/filter_matcher.h"
 #include "engine/filter/filter_program.h"
+#include "engine/filter/packet_place.h"
+#include "engine/streams/stream_index.h"
 
 class FilterOptions {
  public:
@@ -23,10 +25,16 @@ class FilterOptions {
 
   // The capture filter's verdict (always true without -f).
   bool Captures(const ZV_CATPURE_DATA_PACKET* packet) const { return capture_ == nullptr || capture_->Matches(packet); }
-  // The display filter's verdict on the packet numbered `number` (always true without -Y).
-  bool Displays(ZV_CATPURE_DATA_PACKET* packet, uint64_t number) {
-    return display_ == nullptr || matcher_.Matches(*display_, packet, number);
-  }
+  // Numbers the TCP and UDP conversations of the packets given to Displays, so that their
+  // places hold tcp.stream and udp.stream (a display filter naming them asks for it itself).
+  void NumberStreams() { numbersStreams_ = true; }
+  // Gives the packet numbered `number` its place. Every packet read must be placed, once
+  // and in order, through this or Displays: stream numbers count them all.
+  void Locate(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number);
+  // Places the packet, then gives the display filter's verdict (always true without -Y).
+  bool Displays(ZV_CATPURE_DATA_PACKET* packet, uint64_t number);
+  // The place of the packet placed last.
+  const PacketPlace& Place() const { return place_; }
 
   static constexpr const char* kUsage = "[-Y FILTER] [-f EXPR]";
 
@@ -38,4 +46,7 @@ class FilterOptions {
   std::unique_ptr<FilterProgram> display_;
   std::unique_ptr<BpfFilter> capture_;
   FilterMatcher matcher_;
+  bool numbersStreams_ = false;
+  StreamIndex streams_;
+  PacketPlace place_;
 };

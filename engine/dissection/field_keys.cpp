@@ -8,6 +8,10 @@
 const ZV_FIELD_KEY kFrameNumberKey{"frame.number", ZV_FIELD_UNSIGNED, "Frame Number", nullptr};
 const ZV_FIELD_KEY kFrameLengthKey{"frame.len", ZV_FIELD_UNSIGNED, "Frame Length on the Wire", nullptr};
 const ZV_FIELD_KEY kFrameTimeKey{"frame.time", ZV_FIELD_TIME, "Arrival Time", nullptr};
+const ZV_FIELD_KEY kTcpStreamKey{"tcp.stream", ZV_FIELD_UNSIGNED, "Stream index (TCP conversation number, from 0)",
+                                 nullptr};
+const ZV_FIELD_KEY kUdpStreamKey{"udp.stream", ZV_FIELD_UNSIGNED, "Stream index (UDP conversation number, from 0)",
+                                 nullptr};
 
 namespace {
 
@@ -25,7 +29,9 @@ const ZV_FIELD_KEY* const* ProtocolKeys(PROTOCOL_HANDLE protocol) {
 }  // namespace
 
 std::vector<FieldKeyEntry> PsGetFieldKeys() {
-  std::vector<FieldKeyEntry> entries{{&kFrameNumberKey, "frame"}, {&kFrameLengthKey, "frame"}, {&kFrameTimeKey, "frame"}};
+  std::vector<FieldKeyEntry> entries{{&kFrameNumberKey, "frame"}, {&kFrameLengthKey, "frame"},
+                                     {&kFrameTimeKey, "frame"},   {&kTcpStreamKey, "TCP"},
+                                     {&kUdpStreamKey, "UDP"}};
   for (PROTOCOL_HANDLE protocol : ProtocolRegistry()) {
     const ZV_FIELD_KEY* const* keys = ProtocolKeys(protocol);
     for (size_t index = 0; keys != nullptr && index < kMaximumKeysPerProtocol && keys[index] != nullptr; ++index) {

@@ -11,13 +11,16 @@
 extern const ZV_FIELD_KEY kFrameNumberKey;  // frame.number: the packet's number, from 1
 extern const ZV_FIELD_KEY kFrameLengthKey;  // frame.len: its length on the wire
 extern const ZV_FIELD_KEY kFrameTimeKey;    // frame.time: its time stamp
+// Keys of the packet's place in its list, valued by whoever walks the list in order.
+extern const ZV_FIELD_KEY kTcpStreamKey;    // tcp.stream: its TCP conversation's number, from 0
+extern const ZV_FIELD_KEY kUdpStreamKey;    // udp.stream: its UDP conversation's number, from 0
 
 struct FieldKeyEntry {
   const ZV_FIELD_KEY* key;
-  const char* protocol;  // the registered protocol name, "frame" for the host's keys
+  const char* protocol;  // the registered protocol name; "frame", "TCP" or "UDP" for the host's keys
 };
 
-// The frame keys, then each registered protocol's keys in the order it lists them. A
+// The frame and stream keys, then each registered protocol's keys in the order it lists them. A
 // protocol without an answer lists none.
 std::vector<FieldKeyEntry> PsGetFieldKeys();
 

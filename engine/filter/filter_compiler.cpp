@@ -142,9 +142,8 @@ class Compiler {
       test.relation = FilterRelation::kIn;
       test.values = Set(test.field, fieldToken);
     }
-    if (test.field.source == FilterField::Source::kKeys || test.field.source == FilterField::Source::kProtocol) {
-      program_.needsFieldTree = true;
-    }
+    program_.needsFieldTree = program_.needsFieldTree || test.field.IsInTree();
+    program_.needsStreams = program_.needsStreams || test.field.IsStream();
     program_.tests.push_back(std::move(test));
     return Add({FilterNode::Kind::kTest, program_.tests.size() - 1, 0});
   }
@@ -178,6 +177,8 @@ class Compiler {
     if (key == &kFrameNumberKey) field.source = FilterField::Source::kFrameNumber;
     if (key == &kFrameLengthKey) field.source = FilterField::Source::kFrameLength;
     if (key == &kFrameTimeKey) field.source = FilterField::Source::kFrameTime;
+    if (key == &kTcpStreamKey) field.source = FilterField::Source::kTcpStream;
+    if (key == &kUdpStreamKey) field.source = FilterField::Source::kUdpStream;
     return field;
   }
 

@@ -91,20 +91,21 @@ bool ValueMatches(const FilterTest& test, const FieldValue& value) {
 
 }  // namespace
 
-void GatherPacketFields(PacketFields& fields, ZV_CATPURE_DATA_PACKET* packet, uint64_t number, bool needsTree) {
+void GatherPacketFields(PacketFields& fields, ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place,
+                        bool needsTree) {
   ZV_PACKET_FIELD_NODE* first = nullptr;
   if (needsTree && PsGetPacketFieldTree(packet, &first) != PS_SUCCESS) first = nullptr;
-  fields.Adopt(packet, number, first);
+  fields.Adopt(packet, place, first);
 }
 
-bool FilterMatcher::Matches(const FilterProgram& program, ZV_CATPURE_DATA_PACKET* packet, uint64_t number) {
-  GatherPacketFields(fields_, packet, number, program.needsFieldTree);
+bool FilterMatcher::Matches(const FilterProgram& program, ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place) {
+  GatherPacketFields(fields_, packet, place, program.needsFieldTree);
   return !program.nodes.empty() && Evaluate(program, program.root);
 }
 
-bool FilterMatcher::MatchesTree(const FilterProgram& program, const ZV_CATPURE_DATA_PACKET* packet, uint64_t number,
-                                const ZV_PACKET_FIELD_NODE* first) {
-  fields_.Gather(packet, number, first);
+bool FilterMatcher::MatchesTree(const FilterProgram& program, const ZV_CATPURE_DATA_PACKET* packet,
+                                const PacketPlace& place, const ZV_PACKET_FIELD_NODE* first) {
+  fields_.Gather(packet, place, first);
   return !program.nodes.empty() && Evaluate(program, program.root);
 }
 

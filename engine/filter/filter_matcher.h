@@ -11,12 +11,12 @@
 
 class FilterMatcher {
  public:
-  // True when the packet passes the filter. `number` is the packet's frame.number. A
-  // packet the decoders cannot describe has only its frame keys.
-  bool Matches(const FilterProgram& program, ZV_CATPURE_DATA_PACKET* packet, uint64_t number);
+  // True when the packet passes the filter. `place` gives its frame.number and stream
+  // (see packet_place.h). A packet the decoders cannot describe has only the host's keys.
+  bool Matches(const FilterProgram& program, ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place);
 
   // The same test on a field tree the caller has (its first node; may be empty).
-  bool MatchesTree(const FilterProgram& program, const ZV_CATPURE_DATA_PACKET* packet, uint64_t number,
+  bool MatchesTree(const FilterProgram& program, const ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place,
                    const ZV_PACKET_FIELD_NODE* first);
 
  private:
@@ -28,4 +28,5 @@ class FilterMatcher {
 
 // The packet's field tree, built now, gathered into `fields`, which keeps it until its
 // next gathering. Builds no tree when `needsTree` is false (frame keys only).
-void GatherPacketFields(PacketFields& fields, ZV_CATPURE_DATA_PACKET* packet, uint64_t number, bool needsTree);
+void GatherPacketFields(PacketFields& fields, ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place,
+                        bool needsTree);

@@ -19,7 +19,14 @@ struct FilterField {
     kFrameLength,
     kFrameTime,
     kFrameBytes,   // "frame": the whole frame
+    kTcpStream,    // the packet's place in its list: tcp.stream and udp.stream
+    kUdpStream,
   };
+
+  // True for tcp.stream and udp.stream, which need the list's packets numbered by conversation.
+  bool IsStream() const { return source == Source::kTcpStream || source == Source::kUdpStream; }
+  // True for the fields read from the packet's field tree.
+  bool IsInTree() const { return source == Source::kKeys || source == Source::kProtocol; }
   Source source = Source::kKeys;
   std::vector<const ZV_FIELD_KEY*> keys;  // the named key and every key naming it as its either side
   PROTOCOL_HANDLE protocol = nullptr;
@@ -55,4 +62,5 @@ struct FilterProgram {
   std::vector<FilterNode> nodes;
   size_t root = 0;
   bool needsFieldTree = false;  // false when only frame keys are tested
+  bool needsStreams = false;    // tcp.stream or udp.stream is tested
 };

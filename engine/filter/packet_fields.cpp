@@ -7,15 +7,16 @@ void PacketFields::ReleaseTree() {
   ownedTree_ = nullptr;
 }
 
-void PacketFields::Adopt(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, ZV_PACKET_FIELD_NODE* first) {
-  Gather(packet, number, first);
+void PacketFields::Adopt(const ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place, ZV_PACKET_FIELD_NODE* first) {
+  Gather(packet, place, first);
   ownedTree_ = first;
 }
 
-void PacketFields::Gather(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, const ZV_PACKET_FIELD_NODE* first) {
+void PacketFields::Gather(const ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place,
+                          const ZV_PACKET_FIELD_NODE* first) {
   ReleaseTree();
   packet_ = packet;
-  number_ = number;
+  place_ = place;
   values_.clear();
   protocols_.clear();
   pending_.clear();
@@ -33,11 +34,18 @@ void PacketFields::Gather(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number,
   }
 }
 
+bool PacketFields::HasStream(FilterField::Source source) const {
+  TransportKind kind = source == FilterField::Source::kTcpStream ? TransportKind::Tcp : TransportKind::Udp;
+  return place_.stream.has_value() && place_.stream->kind == kind;
+}
+
 FieldValue PacketFields::FrameValue(const FilterField& field) const {
   FieldValue value;
   value.key = field.keys.empty() ? nullptr : field.keys.front();
   switch (field.source) {
-    case FilterField::Source::kFrameNumber: value.number = number_; break;
+    case FilterField::Source::kFrameNumber: value.number = place_.number; break;
+    case FilterField::Source::kTcpStream:
+    case FilterField::Source::kUdpStream: value.number = place_.stream ? place_.stream->number : 0; break;
     case FilterField::Source::kFrameLength: value.number = packet_->Header.CapturedLength; break;
     case FilterField::Source::kFrameTime: {
       const FILETIME& time = packet_->Header.TimeStamp;

@@ -10,6 +10,7 @@
 
 #include "engine/dissection/field_value.h"
 #include "engine/filter/filter_program.h"
+#include "engine/filter/packet_place.h"
 #include "sdk/zvsdk.h"
 
 class PacketFields {
@@ -21,24 +22,26 @@ class PacketFields {
 
   // Gathers the fields of the tree whose first node is `first` (may be empty); text values
   // point into the nodes, so the tree must outlive the reading of them.
-  void Gather(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, const ZV_PACKET_FIELD_NODE* first);
+  void Gather(const ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place, const ZV_PACKET_FIELD_NODE* first);
   // The same for a tree this object frees at the next gathering or its end.
-  void Adopt(const ZV_CATPURE_DATA_PACKET* packet, uint64_t number, ZV_PACKET_FIELD_NODE* first);
+  void Adopt(const ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place, ZV_PACKET_FIELD_NODE* first);
 
   // Calls visit(value) for each value of the field in tree order until one returns true;
   // true when one did. A protocol without keys gives one empty value when present; the
-  // frame keys and "frame" one value each.
+  // frame keys and "frame" one value each; tcp.stream and udp.stream one value when the
+  // place has a stream of that kind.
   template <typename Visit>
   bool Any(const FilterField& field, Visit visit) const;
 
  private:
   FieldValue FrameValue(const FilterField& field) const;
+  bool HasStream(FilterField::Source source) const;
   void ReleaseTree();
 
   ZV_PACKET_FIELD_NODE* ownedTree_ = nullptr;
 
   const ZV_CATPURE_DATA_PACKET* packet_ = nullptr;
-  uint64_t number_ = 0;
+  PacketPlace place_;
   std::vector<FieldValue> values_;
   std::vector<PROTOCOL_HANDLE> protocols_;
   std::vector<const ZV_PACKET_FIELD_NODE*> pending_;
@@ -55,6 +58,8 @@ bool PacketFields::Any(const FilterField& field, Visit visit) const {
     case FilterField::Source::kProtocol:
       return std::find(protocols_.begin(), protocols_.end(), field.protocol) != protocols_.end() &&
              visit(FieldValue{});
+    case FilterField::Source::kTcpStream:
+    case FilterField::Source::kUdpStream: return HasStream(field.source) && visit(FrameValue(field));
     default: return visit(FrameValue(field));
   }
 }

@@ -34,6 +34,7 @@ FILTERS = [
     "ipv6.addr == 2001:db8::/32", "ipv6.src == fe80::1", "ipv6.hlim == 255",
     "frame.len > 100", "frame.len <= 60", "frame.number in {1, 3, 5..7}",
     "tcp.payload contains \"HTTP\"", "frame contains 47:45:54", "frame matches \"host: EXAMPLE\"",
+    "tcp.stream == 0", "tcp.stream in {2, 4}", "tcp.stream > 3", "udp.stream == 2", "!udp.stream && !tcp.stream",
 ]
 
 # Keys printed the same way by both (numbers compared as numbers). tcp.payload is compared
@@ -49,6 +50,7 @@ FIELD_KEYS = [
     "arp.opcode", "arp.hw.type", "arp.proto.type", "arp.src.hw_mac", "arp.src.proto_ipv4", "arp.dst.proto_ipv4",
     "ipv6.src", "ipv6.dst", "ipv6.hlim", "ipv6.plen", "ipv6.nxt", "ipv6.flow",
     "icmpv6.type", "icmpv6.code", "icmpv6.echo.identifier", "icmpv6.echo.sequence_number",
+    "tcp.stream", "udp.stream",
 ]
 
 TSHARK_PREFERENCES = ["-o", "tcp.relative_sequence_numbers:FALSE", "-o", "tcp.analyze_sequence_numbers:FALSE"]
@@ -82,6 +84,11 @@ def make_capture(path):
         Ether(src=a, dst=b) / Dot1Q(vlan=100) / IP(src="10.5.5.5", dst="10.6.6.6", ttl=5) /
         UDP(sport=5000, dport=5001) / Raw(b"x" * 120),
         Ether(src=a, dst=b) / IP(src="10.1.2.3", dst="192.0.2.1") / TCP(sport=22, dport=50000, flags="FA"),
+        # the first conversation closed, then its ports used again: a new tcp.stream
+        Ether(src=a, dst=b) / IP(src="10.1.2.3", dst="192.0.2.1") / TCP(sport=1025, dport=443, flags="FA", seq=1001),
+        Ether(src=a, dst=b) / IP(src="10.1.2.3", dst="192.0.2.1") / TCP(sport=1025, dport=443, flags="S", seq=90000),
+        Ether(src=a, dst=b) / IPv6(src="2001:db8::1", dst="2001:db8::2") / UDP(sport=5000, dport=5001) / Raw(b"v6"),
+        Ether(src=b, dst=a) / IPv6(src="2001:db8::2", dst="2001:db8::1") / TCP(sport=80, dport=5000, flags="SA"),
     ]
     wrpcap(path, frames)
 

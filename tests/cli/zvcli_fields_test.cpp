@@ -31,7 +31,8 @@ TEST(ZvcliFields, ListNamesEachKeyWithProtocolTypeAndDescription) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   for (const char* line : {R"(\nframe\.number +frame +unsigned +Frame Number\n)",
                            R"(\nip\.src +IP +ipv4 +Source Address\n)", R"(\neth\.addr +ETHERNET +hardware +)",
-                           R"(\ndns\.qry\.name +DNS +text +)", R"(\ntcp +TCP +protocol +)"}) {
+                           R"(\ndns\.qry\.name +DNS +text +)", R"(\ntcp +TCP +protocol +)",
+                           R"(\ntcp\.stream +TCP +unsigned +Stream index)", R"(\nudp\.stream +UDP +unsigned +)"}) {
     EXPECT_TRUE(std::regex_search(result.out, std::regex(line))) << line;
   }
 }
@@ -73,6 +74,33 @@ TEST(ZvcliFilters, ADisplayFilterHidesPacketsAndKeepsTheirNumbers) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ListedIds(result.out), test.ids) << test.command.back();
   }
+}
+
+TEST(ZvcliFilters, StreamNumbersCountEveryPacketReadWhateverIsShown) {
+  // TCP over IPv4 (stream 0), TCP over IPv6 (1), TCP in two VLAN tags (2), two UDP
+  // conversations and an ARP frame, interleaved; numbered as tshark numbers them.
+  const std::string capture = std::string(ZV_TEST_DATA_DIR) + "/streams/conversations.pcap";
+  auto fields = RunZvcli({"fields", capture, "-e", "frame.number", "-e", "tcp.stream", "-e", "udp.stream", "-Y",
+                          "frame.number in {3..8 15 16 22}", "-E", "separator=/"});
+  ASSERT_EQ(fields.exitCode, 0) << fields.err;
+  EXPECT_EQ(fields.out, "3/0/\n4/1/\n5/1/\n6/1/\n7/0/\n8//0\n15//0\n16//\n22//1\n");
+  struct Case {
+    std::vector<std::string> command;
+    const char* ids;
+  } const cases[] = {
+      {{"list", capture, "--csv", "-Y", "tcp.stream == 2"}, "17 18 19 20 21"},
+      {{"list", capture, "--csv", "-Y", "udp.stream eq 1 || tcp.stream > 1 && frame.len < 70"}, "17 18 19 22"},
+      {{"list", capture, "--csv", "-Y", "!tcp.stream && !udp.stream"}, "16"},
+      {{"list", capture, "--csv", "-f", "ip6 or udp", "-Y", "udp.stream == 1"}, "8"},  // counted after -f
+  };
+  for (const Case& test : cases) {
+    auto result = RunZvcli(test.command);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ListedIds(result.out), test.ids) << test.command.back();
+  }
+  auto decoded = RunZvcli({"decode", capture, "-p", "22", "-Y", "udp.stream == 1"});
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+  EXPECT_NE(decoded.out.find("Packet 22 "), std::string::npos);
 }
 
 TEST(ZvcliFilters, DecodeAndStatsHonourTheDisplayFilter) {

@@ -3,6 +3,7 @@
 // absent fields; and the position and expectation a refused filter reports.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/filter/display_filter.h"
@@ -182,6 +183,30 @@ TEST_F(DisplayFilter, ADecoderWithoutKeysLeavesItsProtocolFilterable) {
   FilterMatcher matcher;
   PacketPtr packet = MakePacket(llcFrame);
   EXPECT_TRUE(matcher.Matches(*program, packet.get(), 1));
+}
+
+TEST_F(DisplayFilter, StreamKeysReadThePlaceTheCallerGives) {
+  struct Case {
+    const char* filter;
+    std::optional<StreamId> stream;
+    bool kept;
+  } const cases[] = {
+      {"tcp.stream == 3", StreamId{TransportKind::Tcp, 3}, true},
+      {"tcp.stream == 3", StreamId{TransportKind::Udp, 3}, false},
+      {"tcp.stream == 3", std::nullopt, false},
+      {"udp.stream in {1..4}", StreamId{TransportKind::Udp, 3}, true},
+      {"!tcp.stream", std::nullopt, true},
+      {"tcp.stream != 0", StreamId{TransportKind::Udp, 1}, false},
+      {"udp.stream >= 2 && tcp", StreamId{TransportKind::Udp, 2}, true},  // the frame's own tree still counts
+  };
+  PacketPtr packet = MakePacket(filter::TcpSynFrame());
+  for (const Case& test : cases) {
+    std::unique_ptr<FilterProgram> program;
+    FilterError error;
+    ASSERT_EQ(CompileDisplayFilter(test.filter, &program, &error), PS_SUCCESS) << error.message;
+    EXPECT_TRUE(program->needsStreams) << test.filter;
+    EXPECT_EQ(FilterMatcher().Matches(*program, packet.get(), PacketPlace(1, test.stream)), test.kept) << test.filter;
+  }
 }
 
 }  // namespace
