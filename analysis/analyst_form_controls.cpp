@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/data_string_grid.h"
+#include "analysis/display_filter/display_filter_bar.h"
 #include "analysis/memory_limit_bar.h"
 #include "analysis/packet_list/packet_list_columns.h"
 #include "analysis/packet_list_model.h"
@@ -159,6 +160,8 @@ void TZVDataAnalystForm::CreatePages() {
   CreatePacketToolBar();
   CreatePacketPage();
   packetLayout->addWidget(PacketToolBar);
+  CreateDisplayFilter();
+  packetLayout->addWidget(DisplayFilterBar);
   packetLayout->addWidget(outerSplitter_, 1);
   pages_->addWidget(packetPage);
   statisticsPages_ = std::make_unique<TStatisticsPages>(pages_);
@@ -181,7 +184,7 @@ void TZVDataAnalystForm::CreatePages() {
   layout->setSpacing(0);
   layout->addWidget(memoryBar_);
   layout->addWidget(pages_, 1);
-  layout->addWidget(TabSet1);
+  layout->addWidget(CreateStatusRow());
 }
 
 void TZVDataAnalystForm::TabSet1Change(int index) { pages_->setCurrentIndex(index); }

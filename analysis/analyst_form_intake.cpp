@@ -8,6 +8,7 @@
 
 #include "analysis/capture_file_warnings.h"
 #include "analysis/data_string_grid.h"
+#include "analysis/display_filter/packet_list_filter.h"
 #include "analysis/memory_limit_bar.h"
 #include "analysis/memory_limit_query.h"
 #include "analysis/packet_list/packet_list_columns.h"
@@ -159,7 +160,8 @@ bool TZVDataAnalystForm::ProcessPacket(ZV_CATPURE_DATA_PACKET* packet) {
     PsDereferencePacket(packet);
     return false;
   }
-  model_->Append(packet);
+  const uint64_t number = model_->Packets().size() + 1;
+  model_->Append(packet, listFilter_->Displays(packet, number));
   unsavedCapture_ = unsavedCapture_ || capturedLive_;
   if (inView) model_->SetLastPacketTexts(status == PS_SUCCESS ? &summary : nullptr);
   return true;

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "analysis/data_string_grid.h"
+#include "analysis/display_filter/packet_list_filter.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/statistics/statistics_pages.h"
 #include "analysis/unsaved_packets_query.h"
@@ -36,6 +37,7 @@ TZVDataAnalystForm::~TZVDataAnalystForm() {
 }
 
 void TZVDataAnalystForm::GiveBackListedPackets() {
+  listFilter_->ListCleared();
   model_->Clear();
   selectedPacket_ = -1;
   ShellServices* shell = MainWindowServices();

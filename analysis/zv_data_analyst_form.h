@@ -22,11 +22,14 @@
 #include "sdk/zvsdk.h"
 
 class PacketListColumns;
+class PacketListFilter;
 class PacketListModel;
 class QAction;
 class QButtonGroup;
 class QMdiSubWindow;
+class QLabel;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -36,6 +39,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataStringGrid;
+class TDisplayFilterBar;
 class TMemoryLimitBar;
 class TStatisticsPages;
 class THexEditor;
@@ -134,12 +138,21 @@ class TZVDataAnalystForm : public QWidget {
   // The selected packet's conversation in a Follow Stream window.
   void FollowTcpStreamClick();
   void FollowUdpStreamClick();
+  // The filter bar's filter: the list shows the packets it keeps.
+  void DisplayFilterApplied(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreatePacketToolBar();
+  void CreateDisplayFilter();
+  QWidget* CreateStatusRow();
+  // "Displayed: N of M" below the list.
+  void ShowDisplayedCount();
+  // When the list has no current row and the packet shown below it has one again, that
+  // row becomes current (after a filter or a sort rebuilt the rows).
+  void SelectShownPacketRow();
   void CreatePacketPage();
   void CreatePopupMenus();
   void CreateShortcuts();
@@ -198,6 +211,10 @@ class TZVDataAnalystForm : public QWidget {
   QToolButton* ExportBtn = nullptr;
   QToolButton* FindBtn = nullptr;
   QButtonGroup* layoutButtons_ = nullptr;
+  TDisplayFilterBar* DisplayFilterBar = nullptr;
+  PacketListFilter* listFilter_ = nullptr;
+  QLabel* DisplayedLabel = nullptr;
+  QProgressBar* FilterProgress = nullptr;
   TDataStringGrid* DataStringGrid = nullptr;
   PacketListColumns* packetColumns_ = nullptr;
   QTreeWidget* DataTreeView = nullptr;
