@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/zelvoran_main_form.h"
+#include "engine/connections/connection_control.h"
 #include "engine/connections/connection_listeners.h"
 #include "engine/connections/connection_packet.h"
 #include "monitor/connection_analyst_form.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kOpenConnectionMonitorMessage = QEvent::User + 1124;
-constexpr qint64 kConnectionSliceMs = 1000;
 
 QMdiSubWindow* AddChild(QMdiArea* area, QWidget* window) {
   QMdiSubWindow* child = area->addSubWindow(window);
@@ -89,8 +89,17 @@ void TZelvoranMainForm::DispatchQueuedConnectionPackets() {
     }
     DispatchConnectionPacket(packet);
     PsDereferenceConnectionPacket(packet);
-    if (slice.elapsed() >= kConnectionSliceMs) return;
+    if (slice.elapsed() >= connectionSliceMs_) return;
   }
+}
+
+void TZelvoranMainForm::RefreshConnectionDrops() {
+  std::vector<TZVConnectionAnalystForm*> windows = ConnectionWindows();
+  if (windows.empty()) return;
+  DWORD kernelDropped = 0;
+  DWORD driverDropped = 0;
+  if (PsGetConnectionPacketsLost(&kernelDropped, &driverDropped) != PS_SUCCESS) return;
+  for (TZVConnectionAnalystForm* window : windows) window->ShowConnectionDrops(kernelDropped, driverDropped);
 }
 
 void TZelvoranMainForm::DispatchConnectionPacket(CAPTURE_CONNECTION_PACKET* packet) {

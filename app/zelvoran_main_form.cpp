@@ -118,6 +118,7 @@ void TZelvoranMainForm::CaptureWindowDestroyed(TZVDataAnalystForm* window) {
 
 void TZelvoranMainForm::PktTimerTimer() {
   DispatchQueuedConnectionPackets();
+  RefreshConnectionDrops();
   RefreshMemoryText();
 }
 

@@ -55,6 +55,10 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   std::vector<TZVConnectionAnalystForm*> ConnectionWindows() const;
   // Connection packets waiting for the next PktTimerTimer.
   size_t QueuedConnectionPackets();
+  // How long one PktTimerTimer may spend dispatching connection packets before it leaves
+  // the rest to the next (kConnectionSliceMs unless changed).
+  void SetConnectionDispatchSlice(qint64 milliseconds) { connectionSliceMs_ = milliseconds; }
+  static constexpr qint64 kConnectionSliceMs = 1000;
 
   // The connection listener: runs on the connection monitor thread and only queues the
   // packet (taking a reference).
@@ -125,8 +129,10 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   TZVDataAnalystForm* NewAnalysisWindow();
   void StartConnectionListener();
   void StopConnectionListener();
-  // Dispatches queued connection packets for at most kConnectionSliceMs.
+  // Dispatches queued connection packets for at most the dispatch slice.
   void DispatchQueuedConnectionPackets();
+  // Shows the driver's counts of monitored traffic lost in every connection analyst window.
+  void RefreshConnectionDrops();
 
   QMdiArea* mdiArea_ = nullptr;
   QMenu* OpenRecentMenu = nullptr;
@@ -154,5 +160,6 @@ class TZelvoranMainForm : public QMainWindow, public ShellServices {
   std::vector<QPointer<QObject>> connectionWindows_;  // QObject: compared while being destroyed
   std::mutex ConnectionQueueLock;
   std::deque<CAPTURE_CONNECTION_PACKET*> ConnectionQueue;  // one reference each
+  qint64 connectionSliceMs_ = kConnectionSliceMs;
   bool listening_ = false;
 };

@@ -20,6 +20,7 @@
 #include "engine/dissection/field_nodes.h"
 #include "engine/export/packet_export.h"
 #include "monitor/application_facts.h"
+#include "monitor/connection_drops_bar.h"
 #include "monitor/connection_node_text.h"
 #include "monitor/connection_packet_model.h"
 #include "widgets/decode_tree_view.h"
@@ -113,9 +114,12 @@ TZVConnectionAnalystForm::TZVConnectionAnalystForm(const QString& applicationPat
   split->addWidget(ProcTreeView);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
+  dropsBar_ = new ConnectionDropsBar(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(split);
+  layout->addWidget(dropsBar_);
   resize(800, 500);
 }
 
@@ -182,6 +186,10 @@ void TZVConnectionAnalystForm::AddRow(CAPTURE_CONNECTION_PACKET* packet) {
     return;
   }
   model_->AddRow(packet);
+}
+
+void TZVConnectionAnalystForm::ShowConnectionDrops(DWORD kernelDropped, DWORD driverDropped) {
+  dropsBar_->ShowDrops(kernelDropped, driverDropped);
 }
 
 int TZVConnectionAnalystForm::ShownRowCount() const { return model_->ShownRowCount(); }

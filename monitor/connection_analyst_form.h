@@ -10,6 +10,7 @@
 #include "platform/driver/connection_records.h"
 #include "sdk/zvsdk.h"
 
+class ConnectionDropsBar;
 class ConnectionPacketModel;
 class QMenu;
 class QAction;
@@ -38,6 +39,9 @@ class TZVConnectionAnalystForm : public QWidget {
   QTreeWidget* dataTreeView() const { return DataTreeView; }
   THexEditor* dataHexEditor() const { return DataHexEditor; }
   ConnectionPacketModel* packetModel() const { return model_; }
+  ConnectionDropsBar* dropsBar() const { return dropsBar_; }
+  // The counts of monitored traffic lost (PsGetConnectionPacketsLost) in the status area.
+  void ShowConnectionDrops(DWORD kernelDropped, DWORD driverDropped);
 
   // Runs the program's last search from the grid row `start` (0-based).
   void SearchPackets(int start);
@@ -78,4 +82,5 @@ class TZVConnectionAnalystForm : public QWidget {
   THexEditor* DataHexEditor = nullptr;
   QMenu* PopupMenu = nullptr;
   QAction* SearchNextItem = nullptr;
+  ConnectionDropsBar* dropsBar_ = nullptr;
 };

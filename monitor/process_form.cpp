@@ -16,6 +16,7 @@
 #include "monitor/application_facts.h"
 #include "monitor/application_properties_form.h"
 #include "monitor/choose_app_form.h"
+#include "monitor/connection_drops_bar.h"
 #include "monitor/connection_node_text.h"
 
 enum NodeKind { kProcessNode = 0, kProtocolNode = 1, kConnectionNode = 2 };
@@ -94,16 +95,20 @@ TZVProcessForm::TZVProcessForm(QWidget* parent) : QWidget(parent) {
   connect(CloseToolButton, &QToolButton::clicked, this, &TZVProcessForm::CloseConnectionItemClick);
   connect(ProcTreeView, &QTreeWidget::customContextMenuRequested, this, &TZVProcessForm::ProcPopupMenuPopup);
   connect(ProcTreeView, &QTreeWidget::itemSelectionChanged, this, &TZVProcessForm::ProcTreeViewChange);
+  dropsBar_ = new ConnectionDropsBar(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(tools);
   layout->addWidget(ProcTreeView);
+  layout->addWidget(dropsBar_);
   resize(520, 400);
   RefreshConnections();
   RefreshTimer->start(kRefreshMs);
 }
 
 void TZVProcessForm::RefreshConnections() {
+  dropsBar_->Refresh();
   DWORD count = 0;
   if (PsGetConnections(nullptr, &count, nullptr, nullptr) != PS_SUCCESS) return;
   if (count == 0 && ProcTreeView->topLevelItemCount() == 0) return;

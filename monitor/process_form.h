@@ -8,6 +8,7 @@
 
 #include "platform/driver/connection_records.h"
 
+class ConnectionDropsBar;
 class QAction;
 class QMenu;
 class QTimer;
@@ -25,9 +26,11 @@ class TZVProcessForm : public QWidget {
   explicit TZVProcessForm(QWidget* parent = nullptr);
 
   QTreeWidget* procTreeView() const { return ProcTreeView; }
+  ConnectionDropsBar* dropsBar() const { return dropsBar_; }
 
  public slots:
-  // One refresh from the driver's table; a failing read keeps the tree as it is.
+  // One refresh from the driver's table, and of the counts of monitored traffic lost; a
+  // failing read keeps the tree as it is.
   void RefreshConnections();
   void MonitorItItemClick();
   void CloseConnectionItemClick();
@@ -62,4 +65,5 @@ class TZVProcessForm : public QWidget {
   QAction* CloseConnectionItem = nullptr;
   QAction* Property1 = nullptr;
   QTimer* RefreshTimer = nullptr;
+  ConnectionDropsBar* dropsBar_ = nullptr;
 };

@@ -239,6 +239,10 @@ class ConfigParser {
       entry.LookupByProcess = value == "process" ? 1 : 0;
     } else if (keyword == "packet") {
       return TakeConnectionPacket(connection, value);
+    } else if (keyword == "dropped") {
+      std::optional<uint32_t> dropped = ParseNumber(value);
+      if (!dropped) return "dropped must be a number";
+      connection.dropped = *dropped;
     } else {
       return TakeConnectionNumber(entry, keyword, value);
     }

@@ -38,6 +38,7 @@ struct EmulatedConnection {
   HOOKPROC_NETWORKCONNECTION entry{};  // as the table lists it (Monitored set by the driver)
   std::string ownerPath;               // the owner-path answer; empty: none
   std::vector<EmulatedConnectionPacket> packets;
+  uint32_t dropped = 0;  // frames the capture is said to lose when the connection is first monitored
 };
 
 struct EmulatedConfig {

@@ -102,6 +102,11 @@ bool EmulatedConnections::ApplicationMonitored(const std::string& path) {
   return monitoredApplications_.count(path) != 0;
 }
 
+uint64_t EmulatedConnections::CaptureDropped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return captureDropped_;
+}
+
 std::vector<uint32_t> EmulatedConnections::Closed() {
   std::lock_guard<std::mutex> lock(mutex_);
   return closed_;
@@ -130,6 +135,7 @@ void EmulatedConnections::DeliverNewlyMonitoredLocked() {
   for (const EmulatedConnection& connection : connections_) {
     if (!MonitoredLocked(connection) || !delivered_.insert(connection.entry.ConnectionId).second) continue;
     for (const EmulatedConnectionPacket& scripted : connection.packets) Packets().Push(PacketOf(connection, scripted));
+    captureDropped_ += connection.dropped;
   }
 }
 

@@ -1,6 +1,7 @@
 // The emulated driver's connections: the description file's connection table, closing
 // (the entry leaves the table) and monitoring, which delivers each connection's scripted
-// packets once, when the connection is first monitored (by its id or its application).
+// packets once, when the connection is first monitored (by its id or its application), and
+// counts its scripted capture losses then.
 #pragma once
 
 #include <mutex>
@@ -22,6 +23,7 @@ class EmulatedConnections : public ConnectionTracker {
   bool MonitorConnection(uint32_t connectionId, bool on) override;
   bool MonitorApplication(const std::string& path, bool on) override;
   bool ApplicationMonitored(const std::string& path) override;
+  uint64_t CaptureDropped() override;
 
   std::vector<uint32_t> Closed();
   // Every connection of the process leaves the table, as when it exits. False when the
@@ -43,6 +45,7 @@ class EmulatedConnections : public ConnectionTracker {
   std::set<std::string> monitoredApplications_;
   std::set<uint32_t> delivered_;
   std::vector<uint32_t> closed_;
+  uint64_t captureDropped_ = 0;
 };
 
 // The path a connection's packets carry and by which its application is monitored: the

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "engine/connections/connection_control.h"
 #include "monitor/connection_analyst_form.h"
 #include "monitor/connection_packet_model.h"
+#include "monitor/process_form.h"
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/support/test_files.h"
 #include "widgets/find_state.h"
@@ -152,6 +155,57 @@ TEST_F(ConnectionAnalystTest, AClosedWindowReleasesItsPacketsAndTheirMemory) {
   window->parentWidget()->close();
   ProcessEvents();
   EXPECT_EQ(form_->Memory().Used, 0u);
+}
+
+TEST_F(ConnectionAnalystTest, TheStatusAreasShowTheMonitoredTrafficLostWhileMonitoring) {
+  StartWithConnections(std::string(kMonitorConnections) + R"(
+connection 106
+  kind tcp
+  local 10.0.0.5:1030
+  remote 10.0.0.1:443
+  state 4
+  pid 1200
+  process browser
+  owner /usr/bin/browser
+  packet out 16 03 01
+  dropped 4540
+)");
+  TZVProcessForm* monitorWindow = form_->ConnectionMonitorWindow();
+  ASSERT_NE(monitorWindow, nullptr);
+  auto* monitorPanel = Find<QLabel>(monitorWindow, "DroppedPanel");
+  EXPECT_EQ(monitorPanel->text(), "") << "nothing lost yet";
+  TZVConnectionAnalystForm* window = Monitor("/usr/bin/browser", 4);
+  ASSERT_NE(window, nullptr);
+  form_->PktTimerTimer();
+  EXPECT_EQ(Find<QLabel>(window, "DroppedPanel")->text(), "Dropped: 4,540 by kernel, 0 by driver");
+  EXPECT_TRUE(Find<QLabel>(window, "DroppedPanel")->isVisibleTo(window));
+  monitorWindow->RefreshConnections();
+  EXPECT_EQ(monitorPanel->text(), "Dropped: 4,540 by kernel, 0 by driver");
+}
+
+TEST_F(ConnectionAnalystTest, ATickStopsDispatchingWhenItsSliceIsUsedUpAndTheNextGoesOn) {
+  StartWithConnections();
+  Find<QTimer>(form_.get(), "PktTimer")->stop();  // the test ticks by hand
+  form_->SetConnectionDispatchSlice(0);             // used up by the first packet of a tick
+  ASSERT_EQ(PsMonitorApplication("/usr/bin/browser", true), PS_SUCCESS);
+  ASSERT_TRUE(WaitFor([&] { return form_->QueuedConnectionPackets() == 3; }));
+  std::vector<size_t> routed;
+  for (int tick = 0; tick < 3; ++tick) {
+    form_->PktTimerTimer();
+    ASSERT_EQ(form_->ConnectionWindows().size(), 1u);
+    routed.push_back(form_->ConnectionWindows().front()->PacketCount());
+    EXPECT_EQ(form_->QueuedConnectionPackets(), 2u - tick);
+  }
+  EXPECT_EQ(routed, (std::vector<size_t>{1, 2, 3}));
+  TZVConnectionAnalystForm* window = form_->ConnectionWindows().front();
+  std::vector<QString> lengths;
+  for (int row = 0; row < 3; ++row) lengths.push_back(Cell(window, row, ConnectionPacketModel::LengthColumn));
+  EXPECT_EQ(lengths, (std::vector<QString>{"5", "8", "4"})) << "in arrival order";
+  form_->SetConnectionDispatchSlice(TZelvoranMainForm::kConnectionSliceMs);
+  ASSERT_EQ(PsMonitorApplication("/usr/sbin/resolver", true), PS_SUCCESS);
+  ASSERT_TRUE(WaitFor([&] { return form_->QueuedConnectionPackets() == 1; }));
+  form_->PktTimerTimer();
+  EXPECT_EQ(form_->QueuedConnectionPackets(), 0u) << "a whole slice takes all that waits";
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"PortTooLarge", "connection 4\nremote 10.0.0.1:65536\n",
                 "line 2: remote must be an IPv4 address, a colon and a port"},
         BadFile{"PacketWithoutDirection", "connection 4\npacket 00 01\n", "line 2: packet must begin with in or out"},
+        BadFile{"DroppedNotANumber", "connection 4\ndropped many\n", "line 2: dropped must be a number"},
         BadFile{"UnknownConnectionSetting", "connection 4\nspeed 1\n", "line 2: unknown connection setting \"speed\""},
         BadFile{"AdapterSettingInAConnection", "adapter a\nconnection 4\nmedium 0\n",
                 "line 3: unknown connection setting \"medium\""}),

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/driver/capture_driver.h"
@@ -33,6 +34,7 @@ connection 101
   packet out 47 45 54
   packet in 48 54 54 50
   packet out 2f
+  dropped 7
 
 connection 102
   kind udp
@@ -181,6 +183,22 @@ TEST_F(EmulatedConnectionRequests, MonitoringAnApplicationMarksItsEntriesAndDeli
   EXPECT_EQ(directions, (std::vector<uint32_t>{ZV_DIRECTION_OUTGOING, ZV_DIRECTION_INCOMING, ZV_DIRECTION_OUTGOING}));
   // Delivered once: monitoring again brings nothing new.
   EXPECT_EQ(ReadFrame(main_, buffer.data(), buffer.size(), &bytes), ReadResult::NoFrame);
+}
+
+TEST_F(EmulatedConnectionRequests, ScriptedLossesAreCountedOnceWhenTheConnectionIsFirstMonitored) {
+  auto losses = [&] {
+    ConnectionLossReply lost{};
+    uint32_t returned = 0;
+    EXPECT_TRUE(DeviceControl(main_, kRequestConnectionPacketsLost, nullptr, 0, &lost, sizeof lost, &returned));
+    EXPECT_EQ(returned, sizeof lost);
+    return std::pair<uint32_t, uint32_t>(lost.KernelDropped, lost.QueueDropped);
+  };
+  EXPECT_EQ(losses(), std::make_pair(0u, 0u));
+  ASSERT_TRUE(Monitor(101, true));
+  EXPECT_EQ(losses(), std::make_pair(7u, 0u));
+  ASSERT_TRUE(Monitor(101, false));
+  ASSERT_TRUE(MonitorApplication("/usr/bin/browser", true));
+  EXPECT_EQ(losses(), std::make_pair(7u, 0u)) << "counted once, as the packets are delivered once";
 }
 
 TEST(ConnectionPacketQueue, ReadsFillTheBufferAndCutOnlyALonePacketTooLongForIt) {
