@@ -251,6 +251,8 @@ void TZVDataAnalystForm::CreatePopupMenus() {
   addItem(DecodePopupMenu, "CopyNodeWithChildren1", "Copy node with child node",
           &TZVDataAnalystForm::CopyNodeWithChildrenClick);
   DecodePopupMenu->addSeparator();
+  AddFieldFilterMenus();
+  DecodePopupMenu->addSeparator();
   addItem(DecodePopupMenu, "TreeFont1", "Font ...", &TZVDataAnalystForm::TreeFontClick);
   addItem(DecodePopupMenu, "TreeIncreaseFont1", "Increase Font Size", &TZVDataAnalystForm::TreeIncreaseFontClick);
   addItem(DecodePopupMenu, "TreeDecreaseFont1", "Decrease Font Size", &TZVDataAnalystForm::TreeDecreaseFontClick);

@@ -102,6 +102,7 @@ void TZVDataAnalystForm::ProcessSlice(ZV_CATPURE_DATA_PACKET* packet) {
   } while (slice.elapsed() + publishCost + kSliceMarginMs < kProcessSliceMs &&
            (packet = TakeNextPacket()) != nullptr);
   model_->PublishRows();
+  ShowDisplayedCount();
   packetColumns_->FitToFirstRows();
   FollowNewestPacket();
   statisticsPages_->RefreshAfterBatch();

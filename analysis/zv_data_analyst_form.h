@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/files/capture_file_reader.h"
+#include "engine/filter/field_filter_text.h"
 #include "engine/streams/stream_follow.h"
 #include "engine/statistics/local_hardware_addresses.h"
 #include "sdk/zvsdk.h"
@@ -153,6 +154,11 @@ class TZVDataAnalystForm : public QWidget {
   // When the list has no current row and the packet shown below it has one again, that
   // row becomes current (after a filter or a sort rebuilt the rows).
   void SelectShownPacketRow();
+  // The decode tree's "Apply as Filter" and "Prepare as Filter".
+  void AddFieldFilterMenus();
+  // The filter test of the decode tree's current field; empty when it has no key.
+  QString SelectedFieldFilter() const;
+  void UseSelectedFieldFilter(FilterJoin join, bool apply);
   void CreatePacketPage();
   void CreatePopupMenus();
   void CreateShortcuts();

@@ -1,17 +1,22 @@
 // The analysis window's display filter: the filter bar above the list, the filter pass
-// with its progress, and "Displayed: N of M" beside the page tabs.
+// with its progress, "Displayed: N of M" beside the page tabs, and the decode tree's
+// "Apply as Filter" and "Prepare as Filter".
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "analysis/data_string_grid.h"
 #include "analysis/display_filter/display_filter_bar.h"
+#include "analysis/display_filter/field_filter_menu.h"
 #include "analysis/display_filter/packet_list_filter.h"
 #include "analysis/packet_list_model.h"
 #include "analysis/zv_data_analyst_form.h"
 #include "engine/core/status.h"
 #include "engine/filter/display_filter.h"
+#include "widgets/decode_tree_view.h"
 
 namespace {
 
@@ -77,4 +82,35 @@ void TZVDataAnalystForm::SelectShownPacketRow() {
   if (selectedPacket_ < 0 || DataStringGrid->currentIndex().isValid()) return;
   const qsizetype row = model_->RowOfPacket(selectedPacket_);
   if (row >= 0) SelectPacketRow(static_cast<int>(row));
+}
+
+void TZVDataAnalystForm::AddFieldFilterMenus() {
+  QMenu* apply = AddFieldFilterMenu(DecodePopupMenu, "Apply as Filter", "Apply",
+                                    [this](FilterJoin join) { UseSelectedFieldFilter(join, true); });
+  QMenu* prepare = AddFieldFilterMenu(DecodePopupMenu, "Prepare as Filter", "Prepare",
+                                      [this](FilterJoin join) { UseSelectedFieldFilter(join, false); });
+  connect(DecodePopupMenu, &QMenu::aboutToShow, this, [this, apply, prepare] {
+    const bool keyed = !SelectedFieldFilter().isEmpty();
+    apply->setEnabled(keyed);
+    prepare->setEnabled(keyed);
+  });
+}
+
+QString TZVDataAnalystForm::SelectedFieldFilter() const {
+  const ZV_CATPURE_DATA_PACKET* packet = ShownPacket();
+  const ZV_PACKET_FIELD_NODE* node = DecodeTreeNode(DataTreeView->currentItem());
+  if (packet == nullptr || node == nullptr) return {};
+  return QString::fromStdString(FieldFilterText(node, packet->Frame, packet->Header.CapturedLength));
+}
+
+void TZVDataAnalystForm::UseSelectedFieldFilter(FilterJoin join, bool apply) {
+  const QString selected = SelectedFieldFilter();
+  if (selected.isEmpty()) return;
+  const QString text =
+      QString::fromStdString(JoinFilterTexts(DisplayFilterBar->Text().toStdString(), selected.toStdString(), join));
+  if (apply) {
+    DisplayFilterBar->Apply(text);
+  } else {
+    DisplayFilterBar->SetText(text);
+  }
 }

@@ -27,12 +27,26 @@ void PacketListFilter::SetProgram(std::unique_ptr<FilterProgram> program) {
 
 bool PacketListFilter::Displays(ZV_CATPURE_DATA_PACKET* packet, uint64_t number) {
   if (Running()) return false;
-  return program_ == nullptr || matcher_.Matches(*program_, packet, number);
+  return program_ == nullptr || matcher_.Matches(*program_, packet, Place(number - 1, packet));
 }
 
 bool PacketListFilter::Matches(qsizetype packetIndex) {
-  return matcher_.Matches(*program_, model_->Packets()[static_cast<size_t>(packetIndex)],
-                          static_cast<uint64_t>(packetIndex) + 1);
+  const auto index = static_cast<size_t>(packetIndex);
+  ZV_CATPURE_DATA_PACKET* packet = model_->Packets()[index];
+  return matcher_.Matches(*program_, packet, Place(index, packet));
+}
+
+PacketPlace PacketListFilter::Place(size_t packetIndex, const ZV_CATPURE_DATA_PACKET* packet) {
+  if (!program_->needsStreams) return PacketPlace(packetIndex + 1);
+  while (streams_.size() < packetIndex) streams_.push_back(streamIndex_.Add(model_->Packets()[streams_.size()]));
+  if (streams_.size() == packetIndex) streams_.push_back(streamIndex_.Add(packet));
+  return PacketPlace(packetIndex + 1, streams_[packetIndex]);
+}
+
+void PacketListFilter::ListCleared() {
+  timer_.stop();
+  streamIndex_ = StreamIndex();
+  streams_.clear();
 }
 
 void PacketListFilter::RunSlice() {

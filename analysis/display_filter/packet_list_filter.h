@@ -3,16 +3,21 @@
 // its matches joining the table at the end of each slice, so that the first matches show
 // at once and a long list never blocks the window; a newer filter drops a pass still
 // running. Packets listed while no pass runs are tested as they arrive; while one runs,
-// the pass reaches them itself.
+// the pass reaches them itself. A filter naming tcp.stream or udp.stream has the listed
+// packets' conversations numbered in capture order, once for the list.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "analysis/packet_list_model.h"
 #include "engine/filter/filter_matcher.h"
 #include "engine/filter/filter_program.h"
+#include "engine/filter/packet_place.h"
+#include "engine/streams/stream_index.h"
 
 class PacketListFilter : public QObject {
   Q_OBJECT
@@ -31,7 +36,7 @@ class PacketListFilter : public QObject {
   // pass runs.
   bool Displays(ZV_CATPURE_DATA_PACKET* packet, uint64_t number);
   // The list was emptied: a pass running has nothing left to test.
-  void ListCleared() { timer_.stop(); }
+  void ListCleared();
 
  signals:
   // After each slice of a pass: the rows added (packet indexes), and how far it is.
@@ -42,10 +47,15 @@ class PacketListFilter : public QObject {
  private:
   void RunSlice();
   bool Matches(qsizetype packetIndex);
+  // frame.number and, when the filter asks for them, the streams of the packet listed at
+  // that index (or being listed there now).
+  PacketPlace Place(size_t packetIndex, const ZV_CATPURE_DATA_PACKET* packet);
 
   PacketListModel* model_;
   std::unique_ptr<FilterProgram> program_;
   FilterMatcher matcher_;
   QTimer timer_;
   qsizetype next_ = 0;  // the next packet the pass tests
+  StreamIndex streamIndex_;
+  std::vector<std::optional<StreamId>> streams_;  // of the first packets, in capture order
 };

@@ -77,6 +77,10 @@ void TFollowStreamForm::CreateControls() {
   ShowAsCombo->addItems({"ASCII", "Hex Dump", "Raw"});
   buttonRow->addWidget(ShowAsCombo);
   buttonRow->addStretch(1);
+  FilterStreamBtn = new QPushButton("Filter on this stream", this);
+  FilterStreamBtn->setObjectName("FilterStreamBtn");
+  FilterStreamBtn->setToolTip(QString("Show only this stream's packets in the list (%1)").arg(StreamFilter()));
+  buttonRow->addWidget(FilterStreamBtn);
   SaveAsBtn = new QPushButton("Save as ...", this);
   SaveAsBtn->setObjectName("SaveAsBtn");
   buttonRow->addWidget(SaveAsBtn);
@@ -88,6 +92,7 @@ void TFollowStreamForm::CreateControls() {
   connect(ShowAsCombo, &QComboBox::currentIndexChanged, this, &TFollowStreamForm::ShowAsChange);
   connect(FindNextBtn, &QPushButton::clicked, this, &TFollowStreamForm::FindNextClick);
   connect(FindEdit, &QLineEdit::returnPressed, this, &TFollowStreamForm::FindNextClick);
+  connect(FilterStreamBtn, &QPushButton::clicked, this, [this] { emit filterRequested(StreamFilter()); });
   connect(SaveAsBtn, &QPushButton::clicked, this, &TFollowStreamForm::SaveAsClick);
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -1,6 +1,7 @@
 // The Follow Stream window: one TCP or UDP conversation's payload in order, the two
 // directions in two colours, shown as text, hex dump or raw (follow_stream_text.h), with
-// find and save. A window of its own that deletes itself when closed.
+// find and save, and "Filter on this stream", which asks the analysis window to show only
+// the stream's packets. A window of its own that deletes itself when closed.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +26,10 @@ class TFollowStreamForm : public QWidget {
   // "tcp.stream eq 3": the display filter naming the stream.
   QString StreamFilter() const;
 
+ signals:
+  // The user asked for the list to show this stream only: the stream's display filter.
+  void filterRequested(const QString& filter);
+
  public slots:
   void ShowAsChange(int index);
   // Finds the text of the find box after the cursor, from the top again when it is not
@@ -45,6 +50,7 @@ class TFollowStreamForm : public QWidget {
   QLineEdit* FindEdit = nullptr;
   QPushButton* FindNextBtn = nullptr;
   QLabel* FindStatusLabel = nullptr;
+  QPushButton* FilterStreamBtn = nullptr;
   QPushButton* SaveAsBtn = nullptr;
   QPushButton* CloseBtn = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include "tests/engine/streams/stream_frames.h"
 // The stream frames' helpers first: the fixture adds a MakePacket of its own.
@@ -100,6 +101,27 @@ TEST_F(FollowStreamTest, ShowsTheConversationInOrderWithGapsAndEachDirectionInIt
   EXPECT_EQ(ForegroundAt(form, "hello"), NodeTextColour(0));
   EXPECT_EQ(ForegroundAt(form, "ok"), NodeTextColour(1));
   EXPECT_NE(NodeTextColour(0), NodeTextColour(1));
+}
+
+TEST_F(FollowStreamTest, FilterOnThisStreamShowsOnlyTheFollowedStreamsPacketsInTheList) {
+  struct Case { int row; const char* item; const char* filter; QStringList ids; };
+  const Case cases[] = {
+      {3, "FollowTcpStream1", "tcp.stream eq 1", {"2", "3", "4", "5", "6", "7", "8"}},
+      {0, "FollowTcpStream1", "tcp.stream eq 0", {"1"}},
+      {8, "FollowUdpStream1", "udp.stream eq 0", {"9"}},
+  };
+  for (const Case& c : cases) {
+    Find<QToolButton>(window_, "ClearFilterBtn")->click();  // the rows of the cases are those of the whole list
+    TFollowStreamForm* form = Follow(c.row, c.item);
+    ASSERT_NE(form, nullptr) << c.filter;
+    Find<QPushButton>(form, "FilterStreamBtn")->click();
+    ProcessEvents();
+    EXPECT_EQ(Find<QComboBox>(window_, "DisplayFilterCombo")->currentText(), c.filter);
+    QStringList ids;
+    for (int row = 0; row < grid_->model()->rowCount(); ++row) ids << grid_->model()->index(row, 0).data().toString();
+    EXPECT_EQ(ids, c.ids) << c.filter;
+    form->close();
+  }
 }
 
 TEST_F(FollowStreamTest, ShowsTheStreamAsHexDumpAndRaw) {

@@ -7,6 +7,8 @@
 // Every frame reports its hardware addresses (link payload: the bytes after the header);
 // a type 0x0800 frame of at least 22 bytes reports the IPv4 source at bytes 14-17 and
 // destination at 18-21 (network payload: the bytes after them).
+// Field keys of "ETHERNET": probe (on "Probe Header"), probe.dst and probe.src (hardware,
+// either side probe.addr), probe.type (unsigned).
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,14 @@ constexpr DWORD kIpHeaderEnd = 22;
 constexpr unsigned kIpType = 0x0800;
 constexpr unsigned kPayloadType = 0xBEEF;
 constexpr unsigned kUnsummarisableType = 0xDEAD;
+
+constexpr ZV_FIELD_KEY kProbeKey{"probe", ZV_FIELD_PROTOCOL, "Probe Header", nullptr};
+constexpr ZV_FIELD_KEY kAddressKey{"probe.addr", ZV_FIELD_HARDWARE, "Either Address", nullptr};
+constexpr ZV_FIELD_KEY kDestinationKey{"probe.dst", ZV_FIELD_HARDWARE, "Destination", &kAddressKey};
+constexpr ZV_FIELD_KEY kSourceKey{"probe.src", ZV_FIELD_HARDWARE, "Source", &kAddressKey};
+constexpr ZV_FIELD_KEY kTypeKey{"probe.type", ZV_FIELD_UNSIGNED, "Type", nullptr};
+constexpr const ZV_FIELD_KEY* kEthernetKeys[] = {&kProbeKey, &kAddressKey, &kDestinationKey, &kSourceKey, &kTypeKey,
+                                                 nullptr};
 
 PROTOCOL_ANALYST_HOST* g_host = nullptr;
 PROTOCOL_HANDLE g_ethernet = nullptr;
@@ -83,11 +93,17 @@ ZV_PACKET_FIELD_NODE* Node(PROTOCOL_HANDLE protocol, const char* text, DWORD bit
   return node;
 }
 
-ZV_PACKET_FIELD_NODE* HeaderTree() {
-  ZV_PACKET_FIELD_NODE* top = Node(g_ethernet, "Probe Header", 0, kHeaderBytes * 8);
-  ZV_PACKET_FIELD_NODE* destination = Node(g_ethernet, "Destination", 0, 48);
-  ZV_PACKET_FIELD_NODE* source = Node(g_ethernet, "Source", 48, 48);
-  ZV_PACKET_FIELD_NODE* type = Node(g_ethernet, "Type", 96, 16);
+ZV_PACKET_FIELD_NODE* Keyed(ZV_PACKET_FIELD_NODE* node, const ZV_FIELD_KEY& key, uint64_t number = 0) {
+  const ZV_FIELD_NODE_KEY value{&key, number, 0, 0};
+  std::memcpy(node->Reserved, &value, sizeof value);
+  return node;
+}
+
+ZV_PACKET_FIELD_NODE* HeaderTree(const Frame& frame) {
+  ZV_PACKET_FIELD_NODE* top = Keyed(Node(g_ethernet, "Probe Header", 0, kHeaderBytes * 8), kProbeKey);
+  ZV_PACKET_FIELD_NODE* destination = Keyed(Node(g_ethernet, "Destination", 0, 48), kDestinationKey);
+  ZV_PACKET_FIELD_NODE* source = Keyed(Node(g_ethernet, "Source", 48, 48), kSourceKey);
+  ZV_PACKET_FIELD_NODE* type = Keyed(Node(g_ethernet, "Type", 96, 16), kTypeKey, TypeOf(frame));
   type->FirstChild = Node(g_ethernet, "Type High", 96, 8);
   top->FirstChild = destination;
   destination->Next = source;
@@ -109,7 +125,7 @@ ZV_PACKET_FIELD_NODE* PayloadTree(DWORD length) {
 
 int FieldTree(const Frame& frame, void* out, DWORD outLength) {
   if (outLength < sizeof(ZV_PACKET_FIELD_NODE*)) return PS_INVALID_PARAMETER;
-  ZV_PACKET_FIELD_NODE* tree = HeaderTree();
+  ZV_PACKET_FIELD_NODE* tree = HeaderTree(frame);
   if (TypeOf(frame) == kPayloadType && frame.length > kHeaderBytes) tree->Next = PayloadTree(frame.length);
   *static_cast<ZV_PACKET_FIELD_NODE**>(out) = tree;
   return PS_SUCCESS;
@@ -129,11 +145,20 @@ int Query(void* context, DWORD code, const void*, DWORD, void* out, DWORD outLen
   return PS_UNSUPPORTED_QUERY;
 }
 
+int QueryEthernet(void* context, DWORD code, const void* in, DWORD inLength, void* out, DWORD outLength, DWORD* used) {
+  if (context != nullptr || code != PA_QUERY_FIELD_KEYS) return Query(context, code, in, inLength, out, outLength, used);
+  const ZV_FIELD_KEY* const* keys = kEthernetKeys;
+  if (out == nullptr || outLength < sizeof keys) return PS_INVALID_PARAMETER;
+  std::memcpy(out, &keys, sizeof keys);
+  if (used != nullptr) *used = sizeof keys;
+  return PS_SUCCESS;
+}
+
 int Bind() { return PS_SUCCESS; }
 int Unused() { return PS_SUCCESS; }
 int UnusedWithArguments(void*, void*, void*) { return PS_SUCCESS; }
 
-int Register(PROTOCOL_HANDLE* handle, const char* name) {
+int Register(PROTOCOL_HANDLE* handle, const char* name, PS_QUERY_HANDLER query) {
   PROTOCOL_ANALYST_CHARACTERISTICS characteristics{};
   std::snprintf(characteristics.ProtocolName, sizeof characteristics.ProtocolName, "%s", name);
   characteristics.MajorVersion = 1;
@@ -143,7 +168,7 @@ int Register(PROTOCOL_HANDLE* handle, const char* name) {
   characteristics.AnalyzeHandler = Analyze;
   characteristics.FreeContextHandler = FreeContext;
   characteristics.ReservedHandler2 = UnusedWithArguments;
-  characteristics.QueryHandler = Query;
+  characteristics.QueryHandler = query;
   characteristics.Description = name;
   return g_host->PsRegisterProtocol(handle, &characteristics);
 }
@@ -152,6 +177,6 @@ int Register(PROTOCOL_HANDLE* handle, const char* name) {
 
 ZV_DECODER_EXPORT int PsProtocolAnalystLoad(PROTOCOL_ANALYST_HOST* host) {
   g_host = host;
-  int status = Register(&g_ethernet, "ETHERNET");
-  return status != PS_SUCCESS ? status : Register(&g_payload, "PAYLOAD");
+  int status = Register(&g_ethernet, "ETHERNET", QueryEthernet);
+  return status != PS_SUCCESS ? status : Register(&g_payload, "PAYLOAD", Query);
 }
