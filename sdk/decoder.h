@@ -12,6 +12,7 @@
 //   field_key.h     SetKey, SetTextKey and AnswerFieldKeys (code 137): field keys on nodes
 //   filter_table.h  FilterTable and MatchFilterTable (codes 3 and 132 to 136)
 //   decoder_text.h  FormatText, BitString, HardwareAddressText
+//   ppp_protocol_names.h  PppProtocolName: the names of PPP protocol numbers
 //   ethertype_dispatch.h  EthertypeDispatch: the protocols Ethernet types hand frames to
 //   ethertype_names.h     EthertypeNames: the Ethernet decoder's names of Ethernet types
 #pragma once
@@ -26,5 +27,6 @@
 #include "sdk/filter_table.h"
 #include "sdk/frame_view.h"
 #include "sdk/layer.h"
+#include "sdk/ppp_protocol_names.h"
 #include "sdk/query.h"
 #include "sdk/summary.h"

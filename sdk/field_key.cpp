@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "sdk/decoder_host.h"
+
 namespace zv::decoder {
 
 namespace {
@@ -47,6 +49,23 @@ ZV_PACKET_FIELD_NODE* SetKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, ui
 ZV_PACKET_FIELD_NODE* SetTextKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, const char* value) {
   if (node != nullptr) StoreKey(node, TextValue(node->FieldText, key, value));
   return node;
+}
+
+const FieldKey* FindListedKey(const char* protocolName, const char* key) {
+  // A list is trusted to end; this only stops one without its end marker.
+  constexpr size_t kMostKeys = 4096;
+  PROTOCOL_HANDLE protocol = FindProtocol(protocolName);
+  if (protocol == nullptr || protocol->QueryHandler == nullptr) return nullptr;
+  const FieldKey* const* keys = nullptr;
+  DWORD used = 0;
+  if (protocol->QueryHandler(nullptr, PA_QUERY_FIELD_KEYS, nullptr, 0, &keys, sizeof keys, &used) != PS_SUCCESS ||
+      used < sizeof keys || keys == nullptr) {
+    return nullptr;
+  }
+  for (size_t index = 0; index < kMostKeys && keys[index] != nullptr; ++index) {
+    if (keys[index]->Key != nullptr && std::strcmp(keys[index]->Key, key) == 0) return keys[index];
+  }
+  return nullptr;
 }
 
 int AnswerFieldKeys(const Query& query, const FieldKey* const* keys) {

@@ -31,6 +31,12 @@ ZV_PACKET_FIELD_NODE* SetKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, ui
 // the text holds from the first byte of the value is kept, or nothing.
 ZV_PACKET_FIELD_NODE* SetTextKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, const char* value);
 
+// The key named `key` that the protocol `protocolName` lists (asked at bind time with its
+// PA_QUERY_FIELD_KEYS), so that a field two libraries decode carries the one listed key
+// and a filter on it finds both; empty when that protocol is absent or lists no such key
+// (the caller then lists a key of its own).
+const FieldKey* FindListedKey(const char* protocolName, const char* key);
+
 // PA_QUERY_FIELD_KEYS: stores `keys` (the first of the protocol's key pointers, the list
 // ending with an empty one) as the answer.
 int AnswerFieldKeys(const Query& query, const FieldKey* const* keys);

@@ -14,6 +14,15 @@ DWORD ControlMessage::ContentLength() const {
   return std::clamp(claimed, std::min(kControlHeaderLength, bytes.Length()), bytes.Length());
 }
 
+void MarkCutMessage(LayerContext& layer, const ControlMessage& message) {
+  const FrameView& bytes = message.bytes;
+  if (!bytes.Has(kControlHeaderLength)) {
+    MarkMalformed(layer, "the message is shorter than its 4-byte header");
+  } else if (!bytes.Has(bytes.U16(kControlLength))) {
+    MarkMalformed(layer, "the message is longer than the bytes captured");
+  }
+}
+
 const ControlProtocol* ControlProtocolFor(WORD pppProtocol) {
   switch (pppProtocol) {
     case 0xC021: return &kLcpMessages;

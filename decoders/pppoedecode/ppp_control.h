@@ -37,6 +37,7 @@ struct ControlProtocol {
 extern const ControlProtocol kLcpMessages;   // lcp.cpp
 extern const ControlProtocol kPapMessages;   // pap.cpp
 extern const ControlProtocol kIpcpMessages;  // ipcp.cpp
+extern const ControlProtocol kChapMessages;  // chap.cpp
 
 // The control protocol a PPP protocol number names (0xC021, 0xC023, 0x8021), else empty.
 const ControlProtocol* ControlProtocolFor(WORD pppProtocol);
@@ -61,6 +62,9 @@ void WalkOptions(const ControlMessage& message,
                                   decoder::FieldNode* top, decoder::FieldTree& tree),
                  decoder::FieldNode* top, decoder::FieldTree& tree);
 
+// Marks a message shorter than its 4-byte header or than its Length field claims.
+void MarkCutMessage(decoder::LayerContext& layer, const ControlMessage& message);
+
 struct ControlMessageContext {
   decoder::LayerContext layer;
   decoder::FrameView message;  // the whole message, within the analysed frame
@@ -75,6 +79,7 @@ struct ControlProtocolEntries {
     auto* context = decoder::NewContext<ControlMessageContext>();
     if (context == nullptr) return PS_INSUFFICIENT_MEMORY;
     context->message = input.bytes;
+    MarkCutMessage(context->layer, ControlMessage{input.bytes});
     return decoder::AcceptLayer(kKind.protocol, context, input, input.bytes.Length(), nullptr);
   }
   static void Summarize(const ControlMessageContext& context, decoder::SummaryTexts& texts) {

@@ -64,11 +64,11 @@ TEST(ZvcliProtocols, RegistryInLoadOrderAndTheTreeReachesPppoeAndDns) {
     GTEST_SKIP() << "the TCP/IP decoder library is not built: the full registry cannot be shown; skipped";
   }
   const std::vector<std::string> expected = {"ETHERNET", "LLC",  "SNAP", "BPDU", "PPPoE SS", "PPPoE DS",
-                                             "LCP",      "PAP",  "IPCP", "IP",   "TCP",      "UDP",
+                                             "LCP",      "PAP",  "IPCP", "CHAP", "IP",   "TCP",      "UDP",
                                              "ICMP",     "IGMP", "POP3", "SMTP", "WINS",     "ARP",
                                              "RARP",     "VLAN", "DNS",  "MDNS", "DNS-TCP",  "HTTP",
                                              "FTP",      "FTP-DATA", "IPv6", "ICMPv6", "NTP", "DHCP", "TLS",
-                                             "SLL",      "SLL2", "RAWIP", "NULL", "LOOP"};
+                                             "SLL",      "SLL2", "RAWIP", "NULL", "LOOP", "PPP", "PPP-HDLC", "CHDLC"};
   EXPECT_EQ(protocols.registry, expected);
   EXPECT_EQ(ChildrenOf(protocols.tree, "    PPPoE SS"), (std::vector<std::string>{"LCP", "PAP", "IPCP", "IP"}));
   EXPECT_TRUE(ChildrenOf(protocols.tree, "    PPPoE DS").empty());

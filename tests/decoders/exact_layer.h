@@ -4,12 +4,14 @@
 // are collected.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/dissection/analysis_host.h"
+#include "engine/dissection/field_keys.h"
 #include "engine/dissection/field_tree_walk.h"
 #include "engine/dissection/field_value.h"
 #include "tests/support/analysis_helpers.h"
@@ -25,6 +27,7 @@ struct ExactResult {
   std::vector<FieldRow> rows;
   std::vector<std::string> references;  // each row's Reference, "" when it has none
   std::vector<std::pair<std::string, std::string>> keys;  // key and value text, in tree order
+  std::vector<const ZV_FIELD_KEY*> keyRecords;             // the key records, in the same order
 
   // The texts of the rows, in tree order.
   std::vector<std::string> Texts() const {
@@ -55,19 +58,31 @@ inline void CollectReferences(const ZV_PACKET_FIELD_NODE* node, std::vector<std:
   }
 }
 
-inline void CollectKeys(const ZV_PACKET_FIELD_NODE* first, const BYTE* frame, DWORD length,
-                        std::vector<std::pair<std::string, std::string>>& keys) {
+inline void CollectKeys(const ZV_PACKET_FIELD_NODE* first, const BYTE* frame, DWORD length, ExactResult& result) {
   WalkFieldTree(first, [&](const ZV_PACKET_FIELD_NODE* node, size_t) {
     FieldValue value = GetFieldValue(node, frame, length);
     if (value.key == nullptr) return;
     std::string text;
     AppendFieldValueText(value, text);
-    keys.emplace_back(value.key->Key, text);
+    result.keys.emplace_back(value.key->Key, text);
+    result.keyRecords.push_back(value.key);
   });
 }
 
 // The analysis has a packet record of `medium` holding a copy of the bytes, for decoders
 // that ask the current packet (IP refuses the connection monitor's packets).
+// The keys on the result's nodes that no protocol lists (a filter could not find them).
+inline std::vector<std::string> UnlistedKeys(const ExactResult& result) {
+  std::vector<FieldKeyEntry> listed = PsGetFieldKeys();
+  std::vector<std::string> unlisted;
+  for (const ZV_FIELD_KEY* key : result.keyRecords) {
+    bool found =
+        std::any_of(listed.begin(), listed.end(), [&](const FieldKeyEntry& entry) { return entry.key == key; });
+    if (!found) unlisted.push_back(key->Key);
+  }
+  return unlisted;
+}
+
 inline ExactResult DecodeExact(PROTOCOL_HANDLE root, const Bytes& bytes, DWORD medium = ZV_MEDIUM_802_3) {
   ExactResult result;
   std::unique_ptr<BYTE[]> exact(bytes.empty() ? nullptr : new BYTE[bytes.size()]);
@@ -91,7 +106,7 @@ inline ExactResult DecodeExact(PROTOCOL_HANDLE root, const Bytes& bytes, DWORD m
       root->QueryHandler(context, PA_QUERY_FIELD_TREE, &start, sizeof start, &first, sizeof first, &used);
   FlattenNodes(first, 0, result.rows);
   CollectReferences(first, result.references);
-  CollectKeys(first, exact.get(), static_cast<DWORD>(bytes.size()), result.keys);
+  CollectKeys(first, exact.get(), static_cast<DWORD>(bytes.size()), result);
   if (first != nullptr) PsFreeFieldNodes(first, 1, 1);
   root->FreeContextHandler(context);
   return result;

@@ -67,10 +67,10 @@ TEST_P(PppoeRegistration, LibraryIsRefusedOnlyWhenBothStagesAreTaken) {
 INSTANTIATE_TEST_SUITE_P(
     TakenNames, PppoeRegistration,
     testing::Values(TakenNames{"BothStages", {"PPPoE SS", "PPPoE DS"}, {"PPPoE SS", "PPPoE DS"}},
-                    TakenNames{"SessionStage", {"pppoe ss"}, {"pppoe ss", "PPPoE DS", "LCP", "PAP", "IPCP"}},
-                    TakenNames{"DiscoveryStage", {"PPPoE DS"}, {"PPPoE DS", "PPPoE SS", "LCP", "PAP", "IPCP"}},
-                    TakenNames{"ControlProtocols", {"LCP", "PAP", "IPCP"}, {"LCP", "PAP", "IPCP", "PPPoE SS", "PPPoE DS"}},
-                    TakenNames{"Nothing", {}, {"PPPoE SS", "PPPoE DS", "LCP", "PAP", "IPCP"}}),
+                    TakenNames{"SessionStage", {"pppoe ss"}, {"pppoe ss", "PPPoE DS", "LCP", "PAP", "IPCP", "CHAP"}},
+                    TakenNames{"DiscoveryStage", {"PPPoE DS"}, {"PPPoE DS", "PPPoE SS", "LCP", "PAP", "IPCP", "CHAP"}},
+                    TakenNames{"ControlProtocols", {"LCP", "PAP", "IPCP"}, {"LCP", "PAP", "IPCP", "PPPoE SS", "PPPoE DS", "CHAP"}},
+                    TakenNames{"Nothing", {}, {"PPPoE SS", "PPPoE DS", "LCP", "PAP", "IPCP", "CHAP"}}),
     [](const testing::TestParamInfo<TakenNames>& info) { return info.param.label; });
 
 TEST(PppoeSessionStage, DecodesControlMessagesOfProtocolsItCouldNotRegister) {
