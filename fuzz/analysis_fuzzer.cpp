@@ -4,6 +4,10 @@
 // (medium 0, from an adapter) and once as each connection-monitor packet (media 15, 16
 // and 17: an IP packet, a TCP and a UDP segment, without an adapter, as the connection
 // monitor delivers them), so the same seeds reach the IP, TCP and UDP roots directly.
+// Then the input's first byte chooses a link type of the table below and the rest is
+// analysed once more as a frame of that link type's medium (0x10000 + the LINKTYPE value),
+// which reaches the roots of Linux cooked capture, raw IP, loopback, PPP, Cisco HDLC,
+// radiotap and 802.11, and a link type no decoder takes.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -65,6 +69,11 @@ namespace {
 constexpr DWORD kMedia[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_CONNECTION_IP, ZV_MEDIUM_CONNECTION_TCP,
                             ZV_MEDIUM_CONNECTION_UDP};
 
+// LINKTYPE values in the order the first byte picks them; tests/data/linktypes/
+// make_captures.py writes its seeds with the index of their link type first.
+constexpr DWORD kLinkTypes[] = {113, 276, 101, 229, 0, 108, 9, 50, 104, 127, 105, 147};
+constexpr DWORD kLinkMediumBase = 0x10000;
+
 void AnalyseAs(DWORD medium, const uint8_t* data, size_t size) {
   ZV_ADAPTER_OPEN_BLOCK* adapter = medium == ZV_MEDIUM_802_3 ? gAdapter : nullptr;
   ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(adapter, data, static_cast<DWORD>(size));
@@ -91,5 +100,9 @@ void AnalyseAs(DWORD medium, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65535) return -1;
   for (DWORD medium : kMedia) AnalyseAs(medium, data, size);
+  if (size > 0) {
+    DWORD linkType = kLinkTypes[data[0] % (sizeof kLinkTypes / sizeof kLinkTypes[0])];
+    AnalyseAs(kLinkMediumBase + linkType, data + 1, size - 1);
+  }
   return 0;
 }

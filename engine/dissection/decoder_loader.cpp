@@ -18,7 +18,7 @@ constexpr const char* kLoadList[] = {
     "arpdecode/arpdecode.so",   "dnsdecode/dnsdecode.so",     "webdecode/webdecode.so",
     "ipxdecode/ipxdecode.so",   "ipv6decode/ipv6decode.so",   "ntpdecode/ntpdecode.so",
     "dhcpdecode/dhcpdecode.so", "tlsdecode/tlsdecode.so",     "linkdecode/linkdecode.so",
-    "pppdecode/pppdecode.so",
+    "pppdecode/pppdecode.so",   "wlandecode/wlandecode.so",
 };
 
 bool HasZvaExtension(const std::string& name) {

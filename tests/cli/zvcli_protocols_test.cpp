@@ -68,7 +68,8 @@ TEST(ZvcliProtocols, RegistryInLoadOrderAndTheTreeReachesPppoeAndDns) {
                                              "ICMP",     "IGMP", "POP3", "SMTP", "WINS",     "ARP",
                                              "RARP",     "VLAN", "DNS",  "MDNS", "DNS-TCP",  "HTTP",
                                              "FTP",      "FTP-DATA", "IPv6", "ICMPv6", "NTP", "DHCP", "TLS",
-                                             "SLL",      "SLL2", "RAWIP", "NULL", "LOOP", "PPP", "PPP-HDLC", "CHDLC"};
+                                             "SLL",      "SLL2", "RAWIP", "NULL", "LOOP", "PPP", "PPP-HDLC", "CHDLC",
+                                             "RADIOTAP", "802.11"};
   EXPECT_EQ(protocols.registry, expected);
   EXPECT_EQ(ChildrenOf(protocols.tree, "    PPPoE SS"), (std::vector<std::string>{"LCP", "PAP", "IPCP", "IP"}));
   EXPECT_TRUE(ChildrenOf(protocols.tree, "    PPPoE DS").empty());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/decoders/exact_layer.h"
@@ -19,7 +20,10 @@ inline bool HasMalformedRow(const ExactResult& result) {
   return false;
 }
 
-inline void ExpectEveryCutMarked(PROTOCOL_HANDLE root, const Bytes& whole, size_t rootHeaderLength) {
+// `wholeAt`: cut lengths at which the frame is whole as far as its own fields can tell
+// (a management body ends at an element's end: nothing says more should follow).
+inline void ExpectEveryCutMarked(PROTOCOL_HANDLE root, const Bytes& whole, size_t rootHeaderLength,
+                                 const std::set<size_t>& wholeAt = {}) {
   ASSERT_NE(root, nullptr);
   ExactResult complete = DecodeExact(root, whole);
   ASSERT_EQ(complete.status, PS_SUCCESS);
@@ -34,7 +38,7 @@ inline void ExpectEveryCutMarked(PROTOCOL_HANDLE root, const Bytes& whole, size_
     }
     ASSERT_EQ(result.status, PS_SUCCESS);
     ASSERT_EQ(result.treeStatus, PS_SUCCESS);
-    EXPECT_TRUE(HasMalformedRow(result));
+    EXPECT_EQ(HasMalformedRow(result), !wholeAt.contains(length));
     for (const FieldRow& row : result.rows) EXPECT_LE(row.bitOffset + row.bitLength, 8 * length) << row;
   }
 }
