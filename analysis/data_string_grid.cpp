@@ -31,6 +31,13 @@ TDataStringGrid::TDataStringGrid(PacketListModel* model, QWidget* parent) : QTab
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   for (int column = 0; column < PacketListModel::ColumnCount; ++column) setColumnWidth(column, kColumnWidths[column]);
+  // A header click sorts by its column, a second click reverses; ID ascending is capture
+  // order. The current row is kept in view through a sort.
+  horizontalHeader()->setSortIndicator(PacketListModel::IdColumn, Qt::AscendingOrder);
+  setSortingEnabled(true);
+  connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+  });
   QPalette colours = palette();
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
     colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));

@@ -1,6 +1,6 @@
 // The packet list's table: rows are summarised just before they are drawn, pressing the
-// right mouse button on a selected row drags the selected packets, and the current row
-// stays highlighted while the focus is elsewhere.
+// right mouse button on a selected row drags the selected packets, the current row stays
+// highlighted while the focus is elsewhere, and a header click sorts by its column.
 #pragma once
 
 #include <QTableView>

@@ -139,18 +139,66 @@ void PacketListModel::InsertRows(const RowMap& rows) {
     rows_.push_back(*first++);
     emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
   }
-  if (first == rows.end()) return;
-  const auto firstNew = static_cast<int>(rows_.size());
-  beginInsertRows(QModelIndex(), firstNew, firstNew + static_cast<int>(rows.end() - first) - 1);
-  rows_.insert(rows_.end(), first, rows.end());
-  endInsertRows();
+  const auto firstNew = static_cast<int>(rows_.size() - (first == rows.begin() ? 0 : 1));
+  if (first != rows.end()) {
+    const int firstInserted = static_cast<int>(rows_.size());
+    beginInsertRows(QModelIndex(), firstInserted, firstInserted + static_cast<int>(rows.end() - first) - 1);
+    rows_.insert(rows_.end(), first, rows.end());
+    endInsertRows();
+  }
+  if (!Sorted()) return;
+  sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
+  ReorderRows([this, firstNew](RowMap& rows) {
+    const auto less = [this](uint32_t a, uint32_t b) { return RowLess(a, b); };
+    std::sort(rows.begin() + firstNew, rows.end(), less);
+    std::inplace_merge(rows.begin(), rows.begin() + firstNew, rows.end(), less);
+  });
 }
 
 void PacketListModel::SetRows(RowMap rows) {
   beginResetModel();
   rows_ = std::move(rows);
   pendingRows_.clear();
+  if (Sorted()) {
+    sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
+    std::sort(rows_.begin(), rows_.end(), [this](uint32_t a, uint32_t b) { return RowLess(a, b); });
+  }
   endResetModel();
+}
+
+void PacketListModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= ColumnCount) return;
+  sortColumn_ = column;
+  sortOrder_ = order;
+  sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
+  ReorderRows([this](RowMap& rows) {
+    std::sort(rows.begin(), rows.end(), [this](uint32_t a, uint32_t b) { return RowLess(a, b); });
+  });
+}
+
+bool PacketListModel::RowLess(uint32_t a, uint32_t b) const {
+  return sortOrder_ == Qt::AscendingOrder ? sortKeys_.Less(a, b) : sortKeys_.Less(b, a);
+}
+
+template <typename Reorder>
+void PacketListModel::ReorderRows(Reorder reorder) {
+  if (rows_.empty()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<qsizetype> packetsBefore;
+  for (const QModelIndex& index : before) packetsBefore.push_back(PacketIndexAt(index.row()));
+  reorder(rows_);
+  std::vector<int> rowOfPacket(before.isEmpty() ? 0 : packets_.size(), -1);
+  if (!before.isEmpty()) {
+    for (size_t row = 0; row < rows_.size(); ++row) rowOfPacket[rows_[row]] = static_cast<int>(row);
+  }
+  QModelIndexList after;
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    const qsizetype packet = packetsBefore[static_cast<size_t>(i)];
+    after.push_back(packet < 0 ? QModelIndex() : index(rowOfPacket[static_cast<size_t>(packet)], before[i].column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PacketListModel::FillRows(qsizetype first, qsizetype last) {
@@ -195,5 +243,6 @@ void PacketListModel::Clear() {
   rows_.clear();
   pendingRows_.clear();
   texts_.clear();
+  sortKeys_.Clear();
   endResetModel();
 }

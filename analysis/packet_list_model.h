@@ -6,7 +6,10 @@
 // counted in the packet's fill counter, and kept, keyed by the packet, for a bounded
 // number of recently shown packets. While no row is displayed the table keeps one empty
 // row. A malformed or cut-short packet's row has a background of its own
-// (kMalformedBackground) and says so in its tooltip.
+// (kMalformedBackground) and says so in its tooltip. Sorting by a column orders the rows
+// by that column's keys (packet_sort_keys.h); rows added while sorted join in their
+// places; the ID column ascending is capture order. Views keep their selection on the
+// same packets through a sort.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/packet_list/packet_sort_keys.h"
 #include "engine/packets/packet_list.h"
 
 class PacketListModel : public QAbstractTableModel {
@@ -40,6 +44,7 @@ class PacketListModel : public QAbstractTableModel {
   // that gets the keyboard before its first packet leaves that packet to be chosen.
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   // Every listed packet in capture order, displayed or not; packet number = index + 1.
   const PacketList& Packets() const { return packets_; }
@@ -88,11 +93,20 @@ class PacketListModel : public QAbstractTableModel {
   void FillPacket(uint32_t packetIndex);
   void StoreTexts(uint32_t packetIndex, const ZV_PACKET_SUMMARY* summary);
   QString CellText(uint32_t packetIndex, int column) const;
-  // Inserts the rows at the end of the table, the empty row becoming the first of them.
+  // Inserts the rows at the end of the table, the empty row becoming the first of them;
+  // a sorted table then moves them to their places.
   void InsertRows(const RowMap& rows);
+  bool Sorted() const { return sortColumn_ != IdColumn || sortOrder_ != Qt::AscendingOrder; }
+  bool RowLess(uint32_t a, uint32_t b) const;
+  // Rearranges the rows, keeping persistent indexes (selection, current row) on their packets.
+  template <typename Reorder>
+  void ReorderRows(Reorder reorder);
 
   PacketList packets_;
   RowMap rows_;
   RowMap pendingRows_;  // displayed packets appended since the last PublishRows
   mutable QCache<uint32_t, PacketTexts> texts_;
+  int sortColumn_ = IdColumn;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  PacketSortKeys sortKeys_;
 };
