@@ -35,8 +35,8 @@ TDataStringGrid::TDataStringGrid(PacketListModel* model, QWidget* parent) : QTab
   // order. The current row is kept in view through a sort.
   horizontalHeader()->setSortIndicator(PacketListModel::IdColumn, Qt::AscendingOrder);
   setSortingEnabled(true);
-  connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
-    if (currentIndex().isValid()) scrollTo(currentIndex());
+  connect(model, &PacketListModel::sortProgress, this, [this](qsizetype keyed, qsizetype total) {
+    if (keyed == total && currentIndex().isValid()) scrollTo(currentIndex());
   });
   QPalette colours = palette();
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {

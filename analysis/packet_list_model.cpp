@@ -17,6 +17,8 @@ const char* const kHeaders[PacketListModel::ColumnCount] = {
 }  // namespace
 
 PacketListModel::PacketListModel(QObject* parent) : QAbstractTableModel(parent), texts_(kTextCacheRows) {
+  keyTimer_.setInterval(0);
+  connect(&keyTimer_, &QTimer::timeout, this, &PacketListModel::SortSlice);
   connect(&PacketListPreferences::Instance(), &PacketListPreferences::formatChanged, this, [this] {
     if (!rows_.empty()) emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
   });
@@ -146,7 +148,7 @@ void PacketListModel::InsertRows(const RowMap& rows) {
     rows_.insert(rows_.end(), first, rows.end());
     endInsertRows();
   }
-  if (!Sorted()) return;
+  if (!Sorted() || MakingKeys()) return;  // a sort still making keys orders every row at its end
   sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
   ReorderRows([this, firstNew](RowMap& rows) {
     const auto less = [this](uint32_t a, uint32_t b) { return RowLess(a, b); };
@@ -159,7 +161,7 @@ void PacketListModel::SetRows(RowMap rows) {
   beginResetModel();
   rows_ = std::move(rows);
   pendingRows_.clear();
-  if (Sorted()) {
+  if (Sorted() && !MakingKeys()) {
     sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
     std::sort(rows_.begin(), rows_.end(), [this](uint32_t a, uint32_t b) { return RowLess(a, b); });
   }
@@ -170,10 +172,23 @@ void PacketListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= ColumnCount) return;
   sortColumn_ = column;
   sortOrder_ = order;
-  sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format());
+  keyTimer_.start();
+  SortSlice();  // a small list is sorted at once
+}
+
+void PacketListModel::SortSlice() {
+  const bool keyed = sortKeys_.Update(packets_, sortColumn_, PacketListPreferences::Instance().Format(),
+                                      QDeadlineTimer(kSortSliceMs));
+  const auto total = static_cast<qsizetype>(packets_.size());
+  if (!keyed) {
+    emit sortProgress(static_cast<qsizetype>(sortKeys_.Keyed()), total);
+    return;
+  }
+  keyTimer_.stop();
   ReorderRows([this](RowMap& rows) {
     std::sort(rows.begin(), rows.end(), [this](uint32_t a, uint32_t b) { return RowLess(a, b); });
   });
+  emit sortProgress(total, total);
 }
 
 bool PacketListModel::RowLess(uint32_t a, uint32_t b) const {
@@ -244,5 +259,6 @@ void PacketListModel::Clear() {
   pendingRows_.clear();
   texts_.clear();
   sortKeys_.Clear();
+  keyTimer_.stop();
   endResetModel();
 }

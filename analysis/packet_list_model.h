@@ -9,13 +9,16 @@
 // (kMalformedBackground) and says so in its tooltip. Sorting by a column orders the rows
 // by that column's keys (packet_sort_keys.h); rows added while sorted join in their
 // places; the ID column ascending is capture order. Views keep their selection on the
-// same packets through a sort.
+// same packets through a sort. Keys that take long to make (the decoders' texts of a
+// large list) are made on the event loop a slice at a time, the rows ordered once all
+// are there (sortProgress tells how far).
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QColor>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,6 +48,7 @@ class PacketListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  static constexpr int kSortSliceMs = 100;
 
   // Every listed packet in capture order, displayed or not; packet number = index + 1.
   const PacketList& Packets() const { return packets_; }
@@ -81,7 +85,15 @@ class PacketListModel : public QAbstractTableModel {
   // Releases every packet; the table goes back to its one empty row.
   void Clear();
 
+ signals:
+  // While a sort's keys are being made: how many packets have theirs; keyed == total once
+  // the rows are in their new order.
+  void sortProgress(qsizetype keyed, qsizetype total);
+
  private:
+  // Makes sort keys for one slice; once all are made, orders the rows.
+  void SortSlice();
+  bool MakingKeys() const { return keyTimer_.isActive(); }
   struct PacketTexts {
     QString source, destination, summary, protocol;
     signed char malformed = -1;  // the malformed mark: -1 until asked for
@@ -109,4 +121,5 @@ class PacketListModel : public QAbstractTableModel {
   int sortColumn_ = IdColumn;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   PacketSortKeys sortKeys_;
+  QTimer keyTimer_;
 };

@@ -1,5 +1,5 @@
 // The analysis window's display filter: the filter bar above the list, the filter pass
-// with its progress, "Displayed: N of M" beside the page tabs, and the decode tree's
+// and the making of sort keys with their progress, "Displayed: N of M" beside the page tabs, and the decode tree's
 // "Apply as Filter" and "Prepare as Filter".
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,11 +33,14 @@ void TZVDataAnalystForm::CreateDisplayFilter() {
       SelectShownPacketRow();
     }
   });
-  connect(listFilter_, &PacketListFilter::progress, this, [this](qsizetype tested, qsizetype total) {
+  // The filter pass and the making of sort keys show how far they are in one bar.
+  auto showProgress = [this](qsizetype done, qsizetype total) {
     FilterProgress->setRange(0, static_cast<int>(std::max<qsizetype>(total, 1)));
-    FilterProgress->setValue(static_cast<int>(tested));
-    FilterProgress->setVisible(tested < total);
-  });
+    FilterProgress->setValue(static_cast<int>(done));
+    FilterProgress->setVisible(done < total);
+  };
+  connect(listFilter_, &PacketListFilter::progress, this, showProgress);
+  connect(model_, &PacketListModel::sortProgress, this, showProgress);
   connect(listFilter_, &PacketListFilter::finished, this, [this] {
     FilterProgress->hide();
     SelectShownPacketRow();

@@ -1,5 +1,6 @@
 #include "analysis/packet_list/packet_sort_keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/packet_list_model.h"
@@ -16,19 +17,24 @@ std::string SummaryField(const char (&text)[N]) {
 
 }  // namespace
 
-void PacketSortKeys::Update(const PacketList& packets, int column, TimeFormat format) {
+bool PacketSortKeys::Update(const PacketList& packets, int column, TimeFormat format, QDeadlineTimer deadline) {
   if (column != column_ || (column == PacketListModel::TimeColumn && format != format_) || packets.size() < keyed_) {
     Clear();
     column_ = column;
     format_ = format;
   }
-  for (; keyed_ < packets.size(); ++keyed_) {
-    if (UsesNumbers()) {
-      numbers_.push_back(NumberOf(packets, keyed_));
-    } else {
-      texts_.push_back(TextOf(packets[keyed_]));
+  constexpr size_t kKeysBetweenClockReads = 256;
+  while (keyed_ < packets.size()) {
+    for (size_t end = std::min(packets.size(), keyed_ + kKeysBetweenClockReads); keyed_ < end; ++keyed_) {
+      if (UsesNumbers()) {
+        numbers_.push_back(NumberOf(packets, keyed_));
+      } else {
+        texts_.push_back(TextOf(packets[keyed_]));
+      }
     }
+    if (deadline.hasExpired()) break;
   }
+  return keyed_ == packets.size();
 }
 
 void PacketSortKeys::Clear() {

@@ -5,6 +5,7 @@
 // packet; "Unknown" when they cannot summarise it). Equal keys keep capture order.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 
 class PacketSortKeys {
  public:
-  // Keys for the column (a PacketListModel::Column) of every packet not keyed yet; all
-  // keys are made again when the column or the time format changed.
-  void Update(const PacketList& packets, int column, TimeFormat format);
+  // Keys for the column (a PacketListModel::Column) of the packets not keyed yet, until
+  // the deadline passes; all keys are made again when the column or the time format
+  // changed. True when every packet has its key.
+  bool Update(const PacketList& packets, int column, TimeFormat format,
+              QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+  size_t Keyed() const { return keyed_; }
   // Packet indexes compared by their keys, then by capture order.
   bool Less(uint32_t a, uint32_t b) const;
   // Forgets every key (the list was emptied).

@@ -1,10 +1,12 @@
-// Sorting a large packet list by a header: how long the window waits for each column's
-// first sort (its keys made and the rows ordered) and for a second click that reverses
-// it (keys kept), over a list of UDP packets whose lengths and times vary.
+// Sorting a large packet list by a header: for each column's first sort (its keys made,
+// the rows ordered) and for a second click that reverses it (keys kept), how long until
+// the rows are in order and the longest the event loop waited for one step of it, over a
+// list of UDP packets whose lengths and times vary.
 //
 //   packet_list_sort_bench [PACKETS]   (1,000,000 by default; run from build*/bin/)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,11 +40,30 @@ ZV_CATPURE_DATA_PACKET* MakePacket(uint64_t index) {
   return PsCreatePacket(nullptr, record.data(), record.size());
 }
 
-double SortMs(PacketListModel& model, int column, Qt::SortOrder order) {
-  QElapsedTimer timer;
-  timer.start();
+struct SortTimes {
+  double total = 0;    // ms until the rows are in order
+  double longest = 0;  // ms of the longest step the event loop waited for
+};
+
+SortTimes Sort(PacketListModel& model, int column, Qt::SortOrder order) {
+  bool sorted = false;
+  QMetaObject::Connection done = QObject::connect(
+      &model, &PacketListModel::sortProgress, [&sorted](qsizetype keyed, qsizetype total) { sorted = keyed == total; });
+  SortTimes times;
+  QElapsedTimer whole;
+  QElapsedTimer step;
+  whole.start();
+  step.start();
   model.sort(column, order);
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  times.longest = static_cast<double>(step.nsecsElapsed()) / 1e6;
+  while (!sorted) {
+    step.restart();
+    QCoreApplication::processEvents();
+    times.longest = std::max(times.longest, static_cast<double>(step.nsecsElapsed()) / 1e6);
+  }
+  times.total = static_cast<double>(whole.nsecsElapsed()) / 1e6;
+  QObject::disconnect(done);
+  return times;
 }
 
 }  // namespace
@@ -65,9 +86,10 @@ int main(int argc, char** argv) {
         {PacketListModel::SourceColumn, "Source Address"}, {PacketListModel::SummaryColumn, "Summary"},
         {PacketListModel::IdColumn, "ID"}};
     for (const auto& column : columns) {
-      const double first = SortMs(model, column.column, Qt::AscendingOrder);
-      const double again = SortMs(model, column.column, Qt::DescendingOrder);
-      std::printf("%-15s first sort %8.1f ms, reversed %8.1f ms\n", column.name, first, again);
+      const SortTimes first = Sort(model, column.column, Qt::AscendingOrder);
+      const SortTimes again = Sort(model, column.column, Qt::DescendingOrder);
+      std::printf("%-15s first sort %8.1f ms (longest step %6.1f ms), reversed %8.1f ms (longest step %6.1f ms)\n",
+                  column.name, first.total, first.longest, again.total, again.longest);
     }
   }
   PsFinalize();
