@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/zelvoran_main_form.h"
@@ -18,10 +19,25 @@ namespace {
 
 constexpr int kOpenConnectionMonitorMessage = QEvent::User + 1124;
 
+// The window in a new child of the area, at the size it asked for as far as the area holds it.
 QMdiSubWindow* AddChild(QMdiArea* area, QWidget* window) {
+  QSize wanted = window->size();
   QMdiSubWindow* child = area->addSubWindow(window);
   child->setAttribute(Qt::WA_DeleteOnClose);
+  QStyle* style = child->style();
+  int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+  int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+  QSize framed = wanted + QSize(2 * border, title + border);
+  child->resize(framed.boundedTo(area->viewport()->size()));
   return child;
+}
+
+// Moves a shown child back into the area where the area's placement put part of it outside.
+void KeepInside(QMdiArea* area, QMdiSubWindow* child) {
+  QSize room = area->viewport()->size();
+  int left = std::max(0, std::min(child->x(), room.width() - child->width()));
+  int top = std::max(0, std::min(child->y(), room.height() - child->height()));
+  child->move(left, top);
 }
 
 }  // namespace
@@ -114,7 +130,9 @@ void TZelvoranMainForm::DispatchConnectionPacket(CAPTURE_CONNECTION_PACKET* pack
   if (target == nullptr) {
     target = new TZVConnectionAnalystForm(path);
     connect(target, &QObject::destroyed, this, &TZelvoranMainForm::RemoveConnectionWindow);
-    AddChild(mdiArea_, target)->show();
+    QMdiSubWindow* child = AddChild(mdiArea_, target);
+    child->show();
+    KeepInside(mdiArea_, child);
     connectionWindows_.push_back(target);
   }
   target->AddConnectionPacket(packet);

@@ -46,6 +46,20 @@ QIcon GroupImage(int index) {
   }
 }
 
+// The designed width of a grid column, or the width its widest usual text takes in the
+// grid's font when that is more (the designed widths were measured for a smaller font).
+int FittedColumnWidth(const QTableView* grid, const ConnectionPacketModel* model, int column) {
+  static const char* const kWidestTexts[ConnectionPacketModel::ColumnCount] = {
+      "99999", "Protocol", "255.255.255.255:65535", "255.255.255.255:65535", "Outgoing", "", "99999",
+      "2026-12-31 23:59:59.999"};
+  constexpr int kPadding = 14;  // the cell's margins and a little air
+  int designed = model->headerData(column, Qt::Horizontal, Qt::SizeHintRole).toSize().width();
+  QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  int text = std::max(grid->fontMetrics().horizontalAdvance(kWidestTexts[column]),
+                      grid->horizontalHeader()->fontMetrics().horizontalAdvance(header));
+  return std::max(designed, text + kPadding);
+}
+
 DWORD KindOfMedium(DWORD medium) {
   if (medium == ZV_MEDIUM_CONNECTION_TCP) return ZV_CONNECTION_TCP;
   if (medium == ZV_MEDIUM_CONNECTION_UDP) return ZV_CONNECTION_UDP;
@@ -69,7 +83,7 @@ TZVConnectionAnalystForm::TZVConnectionAnalystForm(const QString& applicationPat
   DataStringGrid->verticalHeader()->hide();
   DataStringGrid->verticalHeader()->setDefaultSectionSize(16);
   for (int column = 0; column < ConnectionPacketModel::ColumnCount; ++column) {
-    DataStringGrid->setColumnWidth(column, model_->headerData(column, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+    DataStringGrid->setColumnWidth(column, FittedColumnWidth(DataStringGrid, model_, column));
   }
   DataStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   DataTreeView = new QTreeWidget(this);
@@ -114,13 +128,16 @@ TZVConnectionAnalystForm::TZVConnectionAnalystForm(const QString& applicationPat
   split->addWidget(ProcTreeView);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
+  split->setSizes({280, 840});  // the connections beside the grid
+  right->setSizes({330, 270});  // the grid above the fields and bytes
+  lower->setSizes({290, 550});  // room for a whole hex line with its characters
   dropsBar_ = new ConnectionDropsBar(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(split);
+  layout->addWidget(split, 1);
   layout->addWidget(dropsBar_);
-  resize(800, 500);
+  resize(1120, 600);
 }
 
 TZVConnectionAnalystForm::~TZVConnectionAnalystForm() {
@@ -137,6 +154,8 @@ void TZVConnectionAnalystForm::CreateTree() {
   ProcTreeView = new QTreeWidget(this);
   ProcTreeView->setObjectName("ProcTreeView");
   ProcTreeView->setHeaderHidden(true);
+  ProcTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);  // long texts scroll, never cut
+  ProcTreeView->header()->setStretchLastSection(false);
   applicationNode_ = new QTreeWidgetItem(ProcTreeView, QStringList(ApplicationCaption(applicationPath_)));
   applicationNode_->setIcon(0, ApplicationIcon(applicationPath_));
   const char* captions[] = {"IP", "TCP", "UDP"};

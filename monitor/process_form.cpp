@@ -1,6 +1,7 @@
 #include "monitor/process_form.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
@@ -76,6 +77,8 @@ TZVProcessForm::TZVProcessForm(QWidget* parent) : QWidget(parent) {
   ProcTreeView = new QTreeWidget(this);
   ProcTreeView->setObjectName("ProcTreeView");
   ProcTreeView->setHeaderHidden(true);
+  ProcTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);  // long texts scroll, never cut
+  ProcTreeView->header()->setStretchLastSection(false);
   ProcTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   ProcTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ProcPopupMenu = new QMenu(this);
@@ -102,7 +105,7 @@ TZVProcessForm::TZVProcessForm(QWidget* parent) : QWidget(parent) {
   layout->addWidget(tools);
   layout->addWidget(ProcTreeView);
   layout->addWidget(dropsBar_);
-  resize(520, 400);
+  resize(680, 520);
   RefreshConnections();
   RefreshTimer->start(kRefreshMs);
 }
@@ -153,7 +156,9 @@ ProcTreeItem* TZVProcessForm::ProcessNode(const QString& ownerText, DWORD proces
     group->setText(0, kProtocolCaptions[kind]);
     group->setIcon(0, Image(kProtocolImages[kind]));
     process->addChild(group);
+    group->setExpanded(true);  // a new process shows its endpoints; what the user folds stays folded
   }
+  process->setExpanded(true);
   return process;
 }
 
