@@ -36,8 +36,8 @@ QFont ResizedFont(QFont font, int step) {
 
 void ReportPcapLeftovers(const PcapWriteReport& report) {
   std::string text;
-  if (report.skippedNotEthernet != 0) {
-    text += std::to_string(report.skippedNotEthernet) +
+  if (report.skippedNoLinkType != 0) {
+    text += std::to_string(report.skippedNoLinkType) +
             " connection monitor packets cannot be written to a pcap or pcapng file and were left out.\n";
   }
   if (report.skippedTooLong != 0) {
@@ -55,6 +55,10 @@ bool TZVDataAnalystForm::SaveCapture() {
   if (path.isEmpty()) return false;
   PcapWriteReport report;
   int status = SaveCaptureFile(path.toStdString(), model_->Packets(), &report);
+  if (report.mixedLinkTypes) {
+    ShowMessage(MessageKind::Warning, "Warning", MixedLinkTypesMessage(path.toStdString(), report));
+    return false;
+  }
   if (status != PS_SUCCESS) {
     ShowWriteFailure(status == PS_CANNOT_CREATE_FILE ? "Can not create output file!" : "Fail to save captured packets!",
                      path.toStdString());

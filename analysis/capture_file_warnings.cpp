@@ -17,11 +17,6 @@ std::string SkippedPacketsText(const CaptureReadReport& report) {
   AddLine(text, report.skippedUnknownAdapter, "packet records naming an adapter the file does not describe were skipped.");
   AddLine(text, report.skippedInconsistent, "packet records whose lengths disagree were skipped.");
   AddLine(text, report.skippedTooLong, "packet records with frames longer than 262144 bytes were skipped.");
-  if (report.skippedLinkType != 0) {
-    text += std::to_string(report.skippedLinkType) + " frames of link type " +
-            std::to_string(report.skippedLinkTypeValue) + " cannot be read as Ethernet and were skipped.\n";
-  }
-  AddLine(text, report.skippedShortLinkHeader, "frames without a usable link header were skipped.");
   AddLine(text, report.skippedUnknownInterface, "packets of an interface the file does not describe were skipped.");
   if (report.stoppedEarly) text += "Reading stopped early: " + report.stopReason + "\n";
   return text;

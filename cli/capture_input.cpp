@@ -42,13 +42,6 @@ int ReportInputProblems(const std::string& path, const CaptureReadReport& report
   Warn(path, report.skippedUnknownAdapter, "packet records naming an adapter the file does not describe were skipped");
   Warn(path, report.skippedInconsistent, "packet records whose lengths disagree were skipped");
   Warn(path, report.skippedTooLong, "packet records with frames longer than 262144 bytes were skipped");
-  if (report.skippedLinkType != 0) {
-    const char* name = pcap_datalink_val_to_name(report.skippedLinkTypeValue);
-    std::fprintf(stderr, "zvcli: %s: warning: %llu frames of link type %s (%d) cannot be read as Ethernet and were skipped\n",
-                 path.c_str(), static_cast<unsigned long long>(report.skippedLinkType), name != nullptr ? name : "unknown",
-                 report.skippedLinkTypeValue);
-  }
-  Warn(path, report.skippedShortLinkHeader, "frames without a usable link header were skipped");
   Warn(path, report.skippedUnknownInterface, "packets of an interface the file does not describe were skipped");
   if (!report.stoppedEarly) return kExitOk;
   std::fprintf(stderr, "zvcli: %s: reading stopped early: %s\n", path.c_str(), report.stopReason.c_str());

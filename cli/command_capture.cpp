@@ -170,11 +170,16 @@ void ReportDrops(const CaptureDropCounts& drops) {
 
 // Puts the written file in place: the exit code.
 int FinishOutput(CaptureFileWriter& writer, const std::string& path) {
+  if (writer.Report().mixedLinkTypes) {
+    writer.Finish();  // abandons the temporary file
+    std::fprintf(stderr, "zvcli: %s\n", MixedLinkTypesMessage(path, writer.Report()).c_str());
+    return kExitUsage;
+  }
   if (writer.Finish() != PS_SUCCESS) {
     std::fprintf(stderr, "zvcli: cannot write \"%s\": %s\n", path.c_str(), LastWriteFailure());
     return kExitWriteFailed;
   }
-  if (uint64_t left = writer.Report().skippedNotEthernet + writer.Report().skippedTooLong; left != 0) {
+  if (uint64_t left = writer.Report().skippedNoLinkType + writer.Report().skippedTooLong; left != 0) {
     std::fprintf(stderr, "zvcli: warning: %llu packets cannot be stored in a pcap or pcapng file and were left out\n",
                  static_cast<unsigned long long>(left));
   }

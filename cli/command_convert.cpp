@@ -39,6 +39,11 @@ int CopyPackets(CaptureFileReader& reader, const FilterOptions& filters, Capture
                  output.c_str(), input.c_str());
     return kExitBadFile;  // the writer abandons its temporary file
   }
+  if (writer.Report().mixedLinkTypes) {
+    writer.Finish();  // abandons the temporary file
+    std::fprintf(stderr, "zvcli: %s\n", MixedLinkTypesMessage(output, writer.Report()).c_str());
+    return kExitUsage;
+  }
   if (writer.Finish() != PS_SUCCESS) {
     ReportWriteFailed(output);
     return kExitWriteFailed;
@@ -47,9 +52,9 @@ int CopyPackets(CaptureFileReader& reader, const FilterOptions& filters, Capture
 }
 
 void WarnAboutLeftOut(const std::string& output, const PcapWriteReport& report) {
-  if (report.skippedNotEthernet != 0) {
+  if (report.skippedNoLinkType != 0) {
     std::fprintf(stderr, "zvcli: %s: warning: %llu connection-monitor packets cannot be written to pcap or pcapng and were left out\n",
-                 output.c_str(), static_cast<unsigned long long>(report.skippedNotEthernet));
+                 output.c_str(), static_cast<unsigned long long>(report.skippedNoLinkType));
   }
   if (report.skippedTooLong != 0) {
     std::fprintf(stderr, "zvcli: %s: warning: %llu frames longer than 262144 bytes were left out\n", output.c_str(),

@@ -60,7 +60,9 @@ void CheckRoundTrip(const PacketList& packets) {
 
   std::string pcap = OutputDirectory() + "/roundtrip.pcap";
   PcapWriteReport report;
-  if (SavePcapFile(pcap, packets, &report) != PS_SUCCESS) std::abort();
+  const int saved = SavePcapFile(pcap, packets, &report);
+  if (report.mixedLinkTypes) return;  // a pcap file holds one link type: refused, not failed
+  if (saved != PS_SUCCESS) std::abort();
   PacketList fromPcap;
   if (LoadCaptureFile(pcap, fromPcap) != PS_SUCCESS || fromPcap.size() != report.written) std::abort();
   ReleasePacketList(fromPcap);

@@ -58,6 +58,10 @@ void ReportMacAddresses(const Protocol& self, const BYTE (&source)[6], const BYT
   if (HostReportsAddresses()) gHost->PsSetMacAddresses(self.handle, source, destination, payloadLength);
 }
 
+void ReportMacSource(const Protocol& self, const BYTE (&source)[6], DWORD payloadLength) {
+  if (HostReportsAddresses()) gHost->PsSetMacAddresses(self.handle, source, nullptr, payloadLength);
+}
+
 void ReportIpAddresses(const Protocol& self, DWORD source, DWORD destination, DWORD payloadLength) {
   if (HostReportsAddresses()) gHost->PsSetIpAddresses(self.handle, source, destination, payloadLength);
 }

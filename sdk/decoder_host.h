@@ -46,6 +46,9 @@ PROTOCOL_HANDLE FindProtocol(const char* name);
 // Addresses and ports in network order, as in the frame.
 void ReportMacAddresses(const Protocol& self, const BYTE (&source)[6], const BYTE (&destination)[6],
                         DWORD payloadLength);
+// A frame that holds only its sender's hardware address (Linux cooked): the statistics
+// count it for that station alone, never for a made-up destination.
+void ReportMacSource(const Protocol& self, const BYTE (&source)[6], DWORD payloadLength);
 void ReportIpAddresses(const Protocol& self, DWORD source, DWORD destination, DWORD payloadLength);
 void ReportPorts(const Protocol& self, WORD source, WORD destination, DWORD payloadLength);
 

@@ -39,7 +39,8 @@ TProtocolStatisticsPage::TProtocolStatisticsPage(QWidget* parent, std::vector<ZV
 
 void TProtocolStatisticsPage::Refresh() {
   const QSignalBlocker quiet(list_);
-  for (size_t index = 0; index < protocols_.size() && index < rows_.size(); ++index) {
+  rows_.resize(protocols_.size(), nullptr);  // counting appends the link types' entries
+  for (size_t index = 0; index < protocols_.size(); ++index) {
     if (protocols_[index].Changed != 0) RefreshEntry(protocols_[index], index);
   }
 }

@@ -6,6 +6,9 @@
 
 #include "sdk/zvsdk.h"
 
+// A link address the frame does not hold (a Linux cooked frame names only its sender).
+enum : BYTE { kLinkSourceMissing = 1, kLinkDestinationMissing = 2 };
+
 struct PACKET_ANALYST_CONTEXT {
   ZV_CATPURE_DATA_PACKET* Packet = nullptr;
   BYTE Flags = 0;
@@ -14,7 +17,8 @@ struct PACKET_ANALYST_CONTEXT {
   DWORD Offset = 0;                            // running offset: header lengths so far
 
   BYTE LinkAddressesSet = 0;
-  BYTE LinkSource[6] = {};
+  BYTE LinkAddressesMissing = 0;  // kLinkSourceMissing, kLinkDestinationMissing
+  BYTE LinkSource[6] = {};        // zero when missing
   BYTE LinkDestination[6] = {};
   DWORD LinkPayloadLength = 0;
 

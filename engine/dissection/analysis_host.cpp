@@ -7,6 +7,12 @@ namespace {
 
 thread_local PACKET_ANALYST_CONTEXT* AnalysisSlot = nullptr;
 
+// A reported address, or zero for one the frame does not hold.
+void CopyHeldAddress(BYTE (&target)[6], const BYTE* address) {
+  if (address != nullptr) std::memcpy(target, address, sizeof target);
+  else std::memset(target, 0, sizeof target);
+}
+
 }  // namespace
 
 AnalysisSlotGuard::AnalysisSlotGuard(PACKET_ANALYST_CONTEXT* context) : previous_(AnalysisSlot) {
@@ -54,11 +60,13 @@ int PsAddProtocolPath(PROTOCOL_HANDLE protocol, DWORD headerLength) {
 int PsSetMacAddresses(PROTOCOL_HANDLE, const BYTE* source, const BYTE* destination, DWORD payloadLength) {
   PACKET_ANALYST_CONTEXT* context = AnalysisSlot;
   if (context == nullptr) return PS_FAILURE;
-  if (source == nullptr || destination == nullptr) return PS_INVALID_PARAMETER;
-  std::memcpy(context->LinkSource, source, sizeof context->LinkSource);
-  std::memcpy(context->LinkDestination, destination, sizeof context->LinkDestination);
+  if (source == nullptr && destination == nullptr) return PS_INVALID_PARAMETER;
+  CopyHeldAddress(context->LinkSource, source);
+  CopyHeldAddress(context->LinkDestination, destination);
   context->LinkPayloadLength = payloadLength;
   context->LinkAddressesSet = 1;
+  context->LinkAddressesMissing = static_cast<BYTE>((source == nullptr ? kLinkSourceMissing : 0) |
+                                                    (destination == nullptr ? kLinkDestinationMissing : 0));
   return PS_SUCCESS;
 }
 

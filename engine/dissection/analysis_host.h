@@ -26,6 +26,8 @@ int PsSetPacketFlags(BYTE flags);
 int PsGetPacketFlags(BYTE* flags);
 // Appends (protocol, running offset) to the path, then adds headerLength to the offset.
 int PsAddProtocolPath(PROTOCOL_HANDLE protocol, DWORD headerLength);
+// The link addresses a frame holds: either may be empty for a frame that does not hold it
+// (a Linux cooked frame names only its sender), not both.
 int PsSetMacAddresses(PROTOCOL_HANDLE protocol, const BYTE* source, const BYTE* destination, DWORD payloadLength);
 int PsSetIpAddresses(PROTOCOL_HANDLE protocol, DWORD source, DWORD destination, DWORD payloadLength);
 int PsSetPorts(PROTOCOL_HANDLE protocol, WORD source, WORD destination, DWORD payloadLength);

@@ -4,20 +4,12 @@
 
 #include "engine/dissection/analysis_host.h"
 #include "engine/dissection/analysis_steps.h"
+#include "engine/dissection/link_type_data.h"
+#include "engine/dissection/medium_roots.h"
 #include "engine/dissection/protocol_registry.h"
+#include "platform/driver/link_type_medium.h"
 
 namespace {
-
-const char* RootProtocolName(DWORD medium) {
-  switch (medium) {
-    case ZV_MEDIUM_802_3:
-    case ZV_MEDIUM_WAN: return "ETHERNET";
-    case ZV_MEDIUM_CONNECTION_IP: return "IP";
-    case ZV_MEDIUM_CONNECTION_TCP: return "TCP";
-    case ZV_MEDIUM_CONNECTION_UDP: return "UDP";
-    default: return nullptr;
-  }
-}
 
 void ResetContext(PACKET_ANALYST_CONTEXT& context, ZV_CATPURE_DATA_PACKET* packet) {
   context.Packet = packet;
@@ -26,6 +18,7 @@ void ResetContext(PACKET_ANALYST_CONTEXT& context, ZV_CATPURE_DATA_PACKET* packe
   context.PathProtocols.clear();
   context.PathOffsets.clear();
   context.LinkAddressesSet = 0;
+  context.LinkAddressesMissing = 0;
   context.NetworkAddressesSet = 0;
   context.PortsSet = 0;
   context.Spare = 0;
@@ -52,10 +45,12 @@ int QuerySummary(PROTOCOL_HANDLE root, void* rootContext, ZV_PACKET_SUMMARY& sum
 
 PROTOCOL_HANDLE PsGetRootProtocol(const ZV_CATPURE_DATA_PACKET* packet) {
   if (packet == nullptr) return nullptr;
-  const char* name = RootProtocolName(packet->Header.MediumType);
+  const DWORD medium = packet->Header.MediumType;
+  const char* name = RootProtocolName(medium);
   PROTOCOL_HANDLE root = nullptr;
-  if (name == nullptr || PsFindProtocol(&root, name) != PS_SUCCESS) return nullptr;
-  return root;
+  if (name != nullptr && PsFindProtocol(&root, name) == PS_SUCCESS) return root;
+  DWORD linkType = 0;
+  return LinkTypeOfMedium(medium, &linkType) ? LinkTypeDataProtocol(linkType) : nullptr;
 }
 
 int PsAnalyzePacket(PROTOCOL_HANDLE root, PROTOCOL_HANDLE parent, void* parentContext,

@@ -6,8 +6,9 @@
 #include "engine/dissection/analysis_context.h"
 #include "sdk/zvsdk.h"
 
-// "ETHERNET" for media 0 and 3, "IP" for 15, "TCP" for 16, "UDP" for 17, looked up at
-// every call; empty for other media or when no such protocol is registered.
+// The registered root protocol of the packet's medium (medium_roots.h), looked up at
+// every call; for a medium of a link type whose root is not registered or that has none,
+// the link type's data protocol (link_type_data.h); empty for any other medium.
 PROTOCOL_HANDLE PsGetRootProtocol(const ZV_CATPURE_DATA_PACKET* packet);
 
 // Runs the root decoder over the packet's frame with `context` (or a private one when

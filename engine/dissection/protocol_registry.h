@@ -10,8 +10,9 @@
 struct ZV_PROTOCOL_RECORD {
   PROTOCOL_ANALYST_CHARACTERISTICS Characteristics;
   ZV_PROTOCOL_ATTRIBUTE Attributes;
-  DWORD RegistryIndex;
+  DWORD RegistryIndex;  // kOutsideRegistry for the engine's own link-type data protocols
 };
+constexpr DWORD kOutsideRegistry = 0xFFFFFFFF;
 
 // One place of a protocol in the tree (a protocol reachable by two paths has two nodes).
 struct ZV_PROTOCOL_NODE {

@@ -18,9 +18,6 @@ struct CaptureReadReport {
   uint64_t skippedUnknownAdapter = 0;   // data file records naming an adapter the table lacks
   uint64_t skippedInconsistent = 0;     // data file records whose two lengths disagree
   uint64_t skippedTooLong = 0;          // data file records with frames beyond kLargestStoredFrame
-  uint64_t skippedLinkType = 0;         // pcap frames of a link type that cannot become Ethernet
-  int skippedLinkTypeValue = -1;        // the link type of those frames (the first one seen)
-  uint64_t skippedShortLinkHeader = 0;  // pcap frames shorter than their own link header
   uint64_t skippedUnknownInterface = 0; // pcapng packets naming an interface the section lacks
   bool stoppedEarly = false;            // the file ended inside a record, or its framing was lost
   std::string stopReason;               // why reading stopped early

@@ -1,7 +1,5 @@
 #include "engine/files/ethernet_framing.h"
 
-#include <pcap/dlt.h>
-
 #include <cstring>
 
 namespace {
@@ -24,6 +22,11 @@ constexpr unsigned kLargest8023Length = 1500;
 constexpr unsigned kEthertypeIPv4 = 0x0800;
 constexpr unsigned kEthertypeIPv6 = 0x86DD;
 
+constexpr int kLinkTypeRaw = 101;
+constexpr int kLinkTypeLinuxCooked = 113;
+constexpr int kLinkTypeIpv6 = 229;
+constexpr int kLinkTypeLinuxCooked2 = 276;
+
 unsigned ReadBigEndian16(const BYTE* data) { return static_cast<unsigned>(data[0] << 8 | data[1]); }
 
 void PutTypeOrLength(EthernetFrame& frame, unsigned value) {
@@ -35,12 +38,6 @@ EthernetFrame Synthesized(size_t payloadOffset) {
   EthernetFrame frame;
   frame.framing = EthernetFraming::Synthesized;
   frame.payloadOffset = payloadOffset;
-  return frame;
-}
-
-EthernetFrame Unconvertible() {
-  EthernetFrame frame;
-  frame.framing = EthernetFraming::Unconvertible;
   return frame;
 }
 
@@ -60,9 +57,9 @@ EthernetFrame FromCooked(const BYTE* data, size_t length, size_t headerLength, u
 }
 
 EthernetFrame FromRawIp(const BYTE* data, size_t length) {
-  if (length == 0) return Unconvertible();
+  if (length == 0) return EthernetFrame{};
   unsigned version = data[0] >> 4;
-  if (version != 4 && version != 6) return Unconvertible();
+  if (version != 4 && version != 6) return EthernetFrame{};
   EthernetFrame frame = Synthesized(0);
   PutTypeOrLength(frame, version == 4 ? kEthertypeIPv4 : kEthertypeIPv6);
   return frame;
@@ -73,23 +70,16 @@ EthernetFrame FromRawIp(const BYTE* data, size_t length) {
 EthernetFrame FrameAsEthernet(int linkType, const BYTE* data, size_t length) {
   EthernetFrame frame;
   switch (linkType) {
-    case DLT_EN10MB:
-      frame.framing = EthernetFraming::AsIs;
-      return frame;
-    case DLT_LINUX_SLL:
-      if (length < kSllLength) return Unconvertible();
+    case kLinkTypeLinuxCooked:
+      if (length < kSllLength) return EthernetFrame{};
       return FromCooked(data, length, kSllLength, ReadBigEndian16(data + kSllAddressLengthAt), kSllAddressAt,
                         kSllProtocolAt);
-    case DLT_LINUX_SLL2:
-      if (length < kSll2Length) return Unconvertible();
+    case kLinkTypeLinuxCooked2:
+      if (length < kSll2Length) return EthernetFrame{};
       return FromCooked(data, length, kSll2Length, data[kSll2AddressLengthAt], kSll2AddressAt, kSll2ProtocolAt);
-    case DLT_RAW:
+    case kLinkTypeRaw:
       return FromRawIp(data, length);
-    case DLT_IPV4:
-      frame = Synthesized(0);
-      PutTypeOrLength(frame, kEthertypeIPv4);
-      return frame;
-    case DLT_IPV6:
+    case kLinkTypeIpv6:
       frame = Synthesized(0);
       PutTypeOrLength(frame, kEthertypeIPv6);
       return frame;

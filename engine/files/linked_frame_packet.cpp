@@ -5,6 +5,7 @@
 #include "engine/core/file_time.h"
 #include "engine/files/ethernet_framing.h"
 #include "engine/packets/adapter_block.h"
+#include "platform/driver/link_type_medium.h"
 
 InterfaceAdapters::~InterfaceAdapters() {
   for (ZV_ADAPTER_OPEN_BLOCK* adapter : adapters_) {
@@ -23,32 +24,23 @@ ZV_ADAPTER_OPEN_BLOCK* InterfaceAdapters::Get(size_t interface, const std::strin
   return adapters_[interface];
 }
 
-FrameIntake MakeEthernetPacket(ReusablePacket& reusable, ZV_ADAPTER_OPEN_BLOCK* adapter, int linkType,
-                               const unsigned char* data, size_t length, uint64_t fileTime,
-                               CaptureReadReport& report, ZV_CATPURE_DATA_PACKET** packet) {
-  EthernetFrame framing = FrameAsEthernet(linkType, data, length);
-  if (framing.framing == EthernetFraming::UnsupportedLink) {
-    if (report.skippedLinkType++ == 0) report.skippedLinkTypeValue = linkType;
-    return FrameIntake::Skipped;
-  }
-  if (framing.framing == EthernetFraming::Unconvertible) {
-    ++report.skippedShortLinkHeader;
-    return FrameIntake::Skipped;
-  }
+ZV_CATPURE_DATA_PACKET* MakeLinkPacket(ReusablePacket& reusable, ZV_ADAPTER_OPEN_BLOCK* adapter, DWORD linkType,
+                                       const unsigned char* data, size_t length, uint64_t fileTime) {
+  const EthernetFrame framing = FrameAsEthernet(static_cast<int>(linkType), data, length);
   const bool synthesized = framing.framing == EthernetFraming::Synthesized;
   const size_t payload = length - framing.payloadOffset;
   const size_t total = payload + (synthesized ? kEthernetHeaderLength : 0);
-  *packet = reusable.Prepare(adapter, static_cast<DWORD>(total));
-  if (*packet == nullptr) return FrameIntake::OutOfMemory;
-  (*packet)->Header.TimeStamp = FileTimeFromValue(fileTime);
-  (*packet)->Header.MediumType = ZV_MEDIUM_802_3;
-  BYTE* out = (*packet)->Frame;
+  ZV_CATPURE_DATA_PACKET* packet = reusable.Prepare(adapter, static_cast<DWORD>(total));
+  if (packet == nullptr) return nullptr;
+  packet->Header.TimeStamp = FileTimeFromValue(fileTime);
+  packet->Header.MediumType = synthesized ? ZV_MEDIUM_802_3 : MediumOfLinkType(linkType);
+  BYTE* out = packet->Frame;
   if (synthesized) {
     std::memcpy(out, framing.header, kEthernetHeaderLength);
     out += kEthernetHeaderLength;
   }
   if (payload != 0) std::memcpy(out, data + framing.payloadOffset, payload);
-  return FrameIntake::Packet;
+  return packet;
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -1,7 +1,6 @@
 // What the pcap and pcapng readers share: the adapter block of each interface of a file,
 // named after the interface (its description, else its name, else "<file name> interface
-// N"), and turning a frame of a link type into an Ethernet packet (ethernet_framing.h),
-// with frames that cannot become Ethernet counted in the read report.
+// N"), and turning a frame of a link type into a packet.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/files/capture_file_reader.h"
+#include "engine/packets/adapter_block.h"
 #include "engine/packets/reusable_packet.h"
 
 class InterfaceAdapters {
@@ -32,14 +31,12 @@ class InterfaceAdapters {
   std::vector<ZV_ADAPTER_OPEN_BLOCK*> adapters_;  // by interface number; null until used
 };
 
-enum class FrameIntake { Packet, Skipped, OutOfMemory };
-
-// Fills the reusable packet with the frame as an Ethernet frame of medium 0, stamped with
-// the FILETIME value. Skipped (and counted in the report) for a link type that cannot
-// become Ethernet or a frame too short for its own link header.
-FrameIntake MakeEthernetPacket(ReusablePacket& reusable, ZV_ADAPTER_OPEN_BLOCK* adapter, int linkType,
-                               const unsigned char* data, size_t length, uint64_t fileTime,
-                               CaptureReadReport& report, ZV_CATPURE_DATA_PACKET** packet);
+// Fills the reusable packet with a frame of a link type (LINKTYPE_ value), stamped with
+// the FILETIME value, under the medium of its link type (link_type_medium.h); Linux cooked
+// and raw IP frames become Ethernet frames for now (ethernet_framing.h). Empty when out of
+// memory.
+ZV_CATPURE_DATA_PACKET* MakeLinkPacket(ReusablePacket& reusable, ZV_ADAPTER_OPEN_BLOCK* adapter, DWORD linkType,
+                                       const unsigned char* data, size_t length, uint64_t fileTime);
 
 // The last part of a path.
 std::string FileNameOf(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/driver/link_type_medium.h"
 #include "platform/time_utils.h"
 
 namespace {
@@ -59,7 +60,7 @@ int PcapFileReader::OpenStream(int fd, const std::string& name) {
 }
 
 void PcapFileReader::Opened(const std::string& name) {
-  linkType_ = pcap_datalink(pcap_);
+  linkType_ = LinkTypeFromDlt(pcap_datalink(pcap_));
   unsignedSeconds_ = pcap_major_version(pcap_) == kPcapMajorVersion;
   adapters_.SetFileName(FileNameOf(name));
 }
@@ -77,24 +78,15 @@ ZV_CATPURE_DATA_PACKET* PcapFileReader::StopEarly(const std::string& reason) {
 }
 
 ZV_CATPURE_DATA_PACKET* PcapFileReader::Next() {
-  for (;;) {
-    struct pcap_pkthdr* header = nullptr;
-    const u_char* data = nullptr;
-    int result = pcap_next_ex(pcap_, &header, &data);
-    if (result == PCAP_ERROR_BREAK) return nullptr;
-    if (result != 1) return StopEarly(pcap_geterr(pcap_));
-    const uint64_t stamp =
-        zv::platform::FileTimeFromUnix(unsignedSeconds_ ? RecordSeconds(header->ts.tv_sec) : header->ts.tv_sec,
-                                       static_cast<uint32_t>(header->ts.tv_usec));
-    ZV_CATPURE_DATA_PACKET* packet = nullptr;
-    switch (MakeEthernetPacket(packet_, adapters_.Get(0, "", ""), linkType_, data, header->caplen, stamp, report_,
-                               &packet)) {
-      case FrameIntake::Packet:
-        return packet;
-      case FrameIntake::OutOfMemory:
-        return StopEarly("out of memory");
-      case FrameIntake::Skipped:
-        break;
-    }
-  }
+  struct pcap_pkthdr* header = nullptr;
+  const u_char* data = nullptr;
+  int result = pcap_next_ex(pcap_, &header, &data);
+  if (result == PCAP_ERROR_BREAK) return nullptr;
+  if (result != 1) return StopEarly(pcap_geterr(pcap_));
+  const uint64_t stamp =
+      zv::platform::FileTimeFromUnix(unsignedSeconds_ ? RecordSeconds(header->ts.tv_sec) : header->ts.tv_sec,
+                                     static_cast<uint32_t>(header->ts.tv_usec));
+  ZV_CATPURE_DATA_PACKET* packet =
+      MakeLinkPacket(packet_, adapters_.Get(0, "", ""), linkType_, data, header->caplen, stamp);
+  return packet != nullptr ? packet : StopEarly("out of memory");
 }

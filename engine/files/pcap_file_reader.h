@@ -1,8 +1,7 @@
 // Reading pcap files, and pcap or pcapng streams (pipes, FIFOs, standard input), through
-// libpcap into packets of medium 0 (Ethernet). All packets come from one detached adapter
-// block named "<file name> interface 0". Frames of other link types are given an Ethernet
-// header where that is possible (ethernet_framing.h) and otherwise skipped and counted.
-// Truncated frames keep the bytes that were captured. Timestamps (microsecond or
+// libpcap into packets of the medium of the file's link type (linked_frame_packet.h). All
+// packets come from one detached adapter block named "<file name> interface 0". Truncated
+// frames keep the bytes that were captured. Timestamps (microsecond or
 // nanosecond files; a pcap record's seconds an unsigned 32-bit count) become FILETIME
 // values. pcapng files on disk are read by PcapngFileReader, which knows their interfaces.
 #pragma once
@@ -34,7 +33,7 @@ class PcapFileReader : public CaptureFileReader {
   ZV_CATPURE_DATA_PACKET* StopEarly(const std::string& reason);
 
   pcap_t* pcap_ = nullptr;
-  int linkType_ = 0;
+  DWORD linkType_ = 0;  // LINKTYPE_ value
   bool unsignedSeconds_ = true;  // a pcap file's records; libpcap's pcapng stamps are 64-bit
   uint64_t fileSize_ = 0;
   InterfaceAdapters adapters_;

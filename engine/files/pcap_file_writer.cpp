@@ -1,11 +1,10 @@
 #include "engine/files/pcap_file_writer.h"
 
-#include <pcap/dlt.h>
-
 #include <limits>
 
 #include "engine/core/file_time.h"
 #include "engine/files/save_with_writer.h"
+#include "platform/driver/link_type_medium.h"
 #include "platform/time_utils.h"
 
 namespace {
@@ -13,7 +12,7 @@ namespace {
 constexpr uint32_t kPcapMagicMicroseconds = 0xA1B2C3D4;
 constexpr uint16_t kPcapMajor = 2;
 constexpr uint16_t kPcapMinor = 4;
-constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts when reading Ethernet
+constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts for most link types
 
 struct PcapFileHeader {
   uint32_t magic;
@@ -53,18 +52,27 @@ void PcapTime(const FILETIME& time, PcapRecordHeader* record) {
 
 }  // namespace
 
+std::string MixedLinkTypesMessage(const std::string& path, const PcapWriteReport& report) {
+  return path + ": a pcap file holds one link type, and these packets have two (" + LinkTypeName(report.linkType) +
+         " and " + LinkTypeName(report.otherLinkType) + "); save them as .pcapng or .zvd";
+}
+
 int PcapFileWriter::Open(const std::string& path, WriteMode mode) {
-  if (!file_.Open(path, mode)) return PS_CANNOT_CREATE_FILE;
-  PcapFileHeader header{kPcapMagicMicroseconds, kPcapMajor, kPcapMinor, 0, 0, kSnapshotLength, DLT_EN10MB};
-  failed_ = !file_.Write(&header, sizeof header);
-  return PS_SUCCESS;
+  return file_.Open(path, mode) ? PS_SUCCESS : PS_CANNOT_CREATE_FILE;
+}
+
+void PcapFileWriter::WriteHeader(DWORD linkType) {
+  PcapFileHeader header{kPcapMagicMicroseconds, kPcapMajor, kPcapMinor, 0, 0, kSnapshotLength, linkType};
+  failed_ = failed_ || !file_.Write(&header, sizeof header);
+  headerWritten_ = true;
+  report_.linkType = linkType;
 }
 
 int PcapFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
   if (failed_) return PS_FAILURE;
-  DWORD medium = packet->Header.MediumType;
-  if (medium != ZV_MEDIUM_802_3 && medium != ZV_MEDIUM_WAN) {
-    ++report_.skippedNotEthernet;
+  DWORD linkType = 0;
+  if (!LinkTypeOfMedium(packet->Header.MediumType, &linkType)) {
+    ++report_.skippedNoLinkType;
     return PS_SUCCESS;
   }
   DWORD length = packet->Header.CapturedLength;
@@ -72,16 +80,24 @@ int PcapFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
     ++report_.skippedTooLong;
     return PS_SUCCESS;
   }
+  if (!headerWritten_) WriteHeader(linkType);
+  if (linkType != report_.linkType) {
+    report_.mixedLinkTypes = true;
+    report_.otherLinkType = linkType;
+    failed_ = true;
+    return PS_FAILURE;
+  }
   PcapRecordHeader record;
   PcapTime(packet->Header.TimeStamp, &record);
   record.capturedLength = length;
   record.originalLength = length;
-  failed_ = !file_.Write(&record, sizeof record) || !file_.Write(packet->Frame, length);
+  failed_ = failed_ || !file_.Write(&record, sizeof record) || !file_.Write(packet->Frame, length);
   if (!failed_) ++report_.written;
   return failed_ ? PS_FAILURE : PS_SUCCESS;
 }
 
 int PcapFileWriter::Finish() {
+  if (!headerWritten_) WriteHeader(kLinkTypeEthernet);
   bool written = !failed_ && file_.Commit();
   if (!written) file_.Abandon();
   failed_ = !written;

@@ -172,18 +172,10 @@ ZV_CATPURE_DATA_PACKET* PcapngFileReader::Packet(uint32_t sectionInterface, uint
   const uint64_t units = interface.unitsPerSecond;
   const int64_t seconds = OffsetSeconds(stamp / units, interface.offsetSeconds);
   const auto nanoseconds = static_cast<uint32_t>(static_cast<unsigned __int128>(stamp % units) * 1000000000u / units);
-  ZV_CATPURE_DATA_PACKET* packet = nullptr;
   ZV_ADAPTER_OPEN_BLOCK* adapter = adapters_.Get(number, interface.name, interface.description);
   const uint64_t fileTime = zv::platform::FileTimeFromUnix(seconds, nanoseconds);
-  switch (MakeEthernetPacket(packet_, adapter, interface.linkType, data, length, fileTime, report_, &packet)) {
-    case FrameIntake::Packet:
-      return packet;
-    case FrameIntake::OutOfMemory:
-      return StopEarly("out of memory");
-    case FrameIntake::Skipped:
-      break;
-  }
-  return nullptr;
+  ZV_CATPURE_DATA_PACKET* packet = MakeLinkPacket(packet_, adapter, interface.linkType, data, length, fileTime);
+  return packet != nullptr ? packet : StopEarly("out of memory");
 }
 
 ZV_CATPURE_DATA_PACKET* PcapngFileReader::PacketOf(const Block& block) {

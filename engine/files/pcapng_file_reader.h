@@ -3,7 +3,8 @@
 // the enhanced, simple and obsolete packet blocks. Interfaces are numbered across the
 // whole file in the order of their description blocks; each becomes one detached adapter
 // block named after its if_description, else its if_name, else "<file name> interface N".
-// Frames become Ethernet packets as in a pcap file (linked_frame_packet.h).
+// Frames become packets of their interface's link type as in a pcap file
+// (linked_frame_packet.h).
 //
 // The file is hostile input: every length is checked against the block that holds it and
 // the block against the bytes the file has; a block structure that cannot be followed
@@ -29,7 +30,7 @@ class PcapngFileReader : public CaptureFileReader {
   uint64_t FileSize() const override { return file_.Size(); }
 
   struct Interface {
-    int linkType = 0;
+    DWORD linkType = 0;
     uint32_t snapLength = 0;
     uint64_t unitsPerSecond = 1000000;  // if_tsresol; microseconds by default
     int64_t offsetSeconds = 0;          // if_tsoffset

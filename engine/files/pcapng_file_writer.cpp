@@ -1,13 +1,12 @@
 #include "engine/files/pcapng_file_writer.h"
 
-#include <pcap/dlt.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/core/file_time.h"
 #include "engine/files/save_with_writer.h"
 #include "engine/packets/adapter_block.h"
+#include "platform/driver/link_type_medium.h"
 #include "platform/time_utils.h"
 
 namespace {
@@ -24,7 +23,7 @@ constexpr uint16_t kOptionName = 2;
 constexpr uint16_t kOptionDescription = 3;
 constexpr uint16_t kOptionTimestampResolution = 9;
 constexpr uint8_t kNanoseconds = 9;  // 10^-9 s
-constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts when reading Ethernet
+constexpr uint32_t kSnapshotLength = 262144;  // the largest libpcap accepts for most link types
 constexpr uint64_t kHundredNanoseconds = 100;
 
 // Grown and copied rather than inserted: g++ 12 at -O3 reports a false overflow for an
@@ -82,11 +81,12 @@ int PcapngFileWriter::Open(const std::string& path, WriteMode mode) {
   return PS_SUCCESS;
 }
 
-uint32_t PcapngFileWriter::InterfaceOf(const ZV_ADAPTER_OPEN_BLOCK* adapter) {
-  auto known = std::find(interfaces_.begin(), interfaces_.end(), adapter);
+uint32_t PcapngFileWriter::InterfaceOf(const Interface& interface) {
+  auto known = std::find(interfaces_.begin(), interfaces_.end(), interface);
   if (known != interfaces_.end()) return static_cast<uint32_t>(known - interfaces_.begin());
+  const ZV_ADAPTER_OPEN_BLOCK* adapter = interface.adapter;
   std::vector<unsigned char> body;
-  AppendValue(body, static_cast<uint16_t>(DLT_EN10MB));
+  AppendValue(body, static_cast<uint16_t>(interface.linkType));
   AppendValue(body, uint16_t{0});
   AppendValue(body, kSnapshotLength);
   if (adapter != nullptr) {
@@ -96,15 +96,15 @@ uint32_t PcapngFileWriter::InterfaceOf(const ZV_ADAPTER_OPEN_BLOCK* adapter) {
   AppendOption(body, kOptionTimestampResolution, &kNanoseconds, sizeof kNanoseconds);
   AppendOption(body, kOptionEnd, nullptr, 0);
   WriteBlock(kInterfaceDescriptionBlock, body);
-  interfaces_.push_back(adapter);
+  interfaces_.push_back(interface);
   return static_cast<uint32_t>(interfaces_.size() - 1);
 }
 
 int PcapngFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
   if (failed_) return PS_FAILURE;
-  const DWORD medium = packet->Header.MediumType;
-  if (medium != ZV_MEDIUM_802_3 && medium != ZV_MEDIUM_WAN) {
-    ++report_.skippedNotEthernet;
+  DWORD linkType = 0;
+  if (!LinkTypeOfMedium(packet->Header.MediumType, &linkType)) {
+    ++report_.skippedNoLinkType;
     return PS_SUCCESS;
   }
   const DWORD length = packet->Header.CapturedLength;
@@ -112,7 +112,7 @@ int PcapngFileWriter::Add(const ZV_CATPURE_DATA_PACKET* packet) {
     ++report_.skippedTooLong;
     return PS_SUCCESS;
   }
-  const uint32_t interface = InterfaceOf(packet->Adapter);
+  const uint32_t interface = InterfaceOf(Interface{packet->Adapter, linkType});
   const uint64_t stamp = NanosecondsSince1970(packet->Header.TimeStamp);
   std::vector<unsigned char>& body = packetBody_;
   body.clear();

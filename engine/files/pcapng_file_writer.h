@@ -1,9 +1,9 @@
 // Writing packets to a pcapng file: one section (byte order of this machine), one
-// interface description block per adapter, written before that adapter's first packet
-// (if_name: the device name, if_description: the adapter's description, link type
-// Ethernet, nanosecond timestamps), and one enhanced packet block per packet. As in a pcap
-// file, only Ethernet-framed packets (medium 0 and 3) can be written; the others
-// (connection-monitor packets) and frames too long for readers are left out and counted.
+// interface description block per adapter and link type, written before its first packet
+// (if_name: the device name, if_description: the adapter's description, the link type of
+// the packets' medium (link_type_medium.h), nanosecond timestamps), and one enhanced
+// packet block per packet. Packets of media without a link type (the connection
+// monitor's TCP and UDP packets) and frames too long for readers are left out and counted.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +29,19 @@ class PcapngFileWriter {
   const PcapWriteReport& Report() const { return report_; }
 
  private:
-  // The interface number of the packet's adapter, its description block written first
-  // when it is new.
-  uint32_t InterfaceOf(const ZV_ADAPTER_OPEN_BLOCK* adapter);
+  struct Interface {
+    const ZV_ADAPTER_OPEN_BLOCK* adapter;
+    DWORD linkType;
+    bool operator==(const Interface&) const = default;
+  };
+  // The number of the interface, its description block written first when it is new.
+  uint32_t InterfaceOf(const Interface& interface);
   void WriteBlock(uint32_t type, const std::vector<unsigned char>& body);
 
   AtomicFileWriter file_;
   PcapWriteReport report_;
-  std::vector<const ZV_ADAPTER_OPEN_BLOCK*> interfaces_;  // by interface number
-  std::vector<unsigned char> packetBody_;                 // reused for every packet block
+  std::vector<Interface> interfaces_;     // by interface number
+  std::vector<unsigned char> packetBody_;  // reused for every packet block
   bool failed_ = false;
 };
 

@@ -1,12 +1,18 @@
 // Capture filters in libpcap's expression language ("tcp port 443 and host 10.1.2.3"),
-// compiled by libpcap and run on packets already read (pcap_offline_filter). Every
-// packet the engine reads from a file or an Ethernet adapter holds an Ethernet frame, so
-// expressions are compiled for Ethernet; connection monitor packets never match.
+// compiled by libpcap and run on packets already read (pcap_offline_filter). A packet is
+// filtered by a program compiled for the link type of its medium (link_type_medium.h), as
+// tcpdump compiles one for the link type it reads: the expression is checked against
+// Ethernet when it is compiled, and compiled again for each other link type on its first
+// packet. A packet whose link type the expression cannot apply to ("ether host ..." on raw
+// IP frames), and a packet of a medium without a link type (the connection monitor's TCP
+// and UDP packets), never matches.
 #pragma once
 
 #include <pcap/pcap.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "sdk/zvsdk.h"
@@ -23,6 +29,12 @@ class BpfFilter {
   bool Matches(const ZV_CATPURE_DATA_PACKET* packet) const;
 
  private:
-  BpfFilter() = default;
-  bpf_program program_{};
+  explicit BpfFilter(std::string expression) : expression_(std::move(expression)) {}
+  // The program for a link type, compiled on first use; empty when libpcap refuses the
+  // expression for that link type.
+  const bpf_program* ProgramFor(DWORD linkType) const;
+
+  const std::string expression_;
+  mutable std::mutex lock_;  // the programs are compiled on first use
+  mutable std::map<DWORD, std::unique_ptr<bpf_program>> programs_;  // by link type; empty: refused
 };

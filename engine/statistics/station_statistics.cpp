@@ -15,19 +15,39 @@ bool Joins(const Relation& relation, const Item* a, const Item* b) {
   return (relation.Station1 == a && relation.Station2 == b) || (relation.Station1 == b && relation.Station2 == a);
 }
 
+template <typename Item>
+void AddSent(Item& sender, DWORD payloadLength) {
+  sender.PacketsSent++;
+  sender.BytesSent += payloadLength;
+  sender.Changed = 1;
+}
+
+template <typename Item>
+void AddReceived(Item& receiver, DWORD payloadLength) {
+  receiver.PacketsReceived++;
+  receiver.BytesReceived += payloadLength;
+  receiver.Changed = 1;
+}
+
 }  // namespace
+
+template <typename StationAddress>
+void StationStatistics<StationAddress>::CountSent(const StationAddress& source, DWORD payloadLength) {
+  AddSent(FindOrAdd(source), payloadLength);
+}
+
+template <typename StationAddress>
+void StationStatistics<StationAddress>::CountReceived(const StationAddress& destination, DWORD payloadLength) {
+  AddReceived(FindOrAdd(destination), payloadLength);
+}
 
 template <typename StationAddress>
 void StationStatistics<StationAddress>::Count(const StationAddress& source, const StationAddress& destination,
                                               DWORD payloadLength) {
   Item& sender = FindOrAdd(source);
-  sender.PacketsSent++;
-  sender.BytesSent += payloadLength;
-  sender.Changed = 1;
+  AddSent(sender, payloadLength);
   Item& receiver = FindOrAdd(destination);
-  receiver.PacketsReceived++;
-  receiver.BytesReceived += payloadLength;
-  receiver.Changed = 1;
+  AddReceived(receiver, payloadLength);
 
   Relation& relation = FindOrAddRelation(sender, receiver);
   if (relation.Station1 == &sender) {

@@ -62,6 +62,9 @@ class StationStatistics {
   // One frame from source to destination with payloadLength bytes: both stations and
   // their relation are counted and marked changed, missing records are added at the end.
   void Count(const StationAddress& source, const StationAddress& destination, DWORD payloadLength);
+  // A frame that names only its sender, or only its receiver: that station alone.
+  void CountSent(const StationAddress& source, DWORD payloadLength);
+  void CountReceived(const StationAddress& destination, DWORD payloadLength);
 
   const std::vector<std::unique_ptr<Item>>& Items() const { return items_; }
   const std::vector<std::unique_ptr<Relation>>& Relations() const { return relations_; }

@@ -28,7 +28,8 @@ struct SIZE_CLASS_COUNTERS {
 
 struct TRAFFIC_STATISTICS {
   // One entry per registered protocol in registry order; fill it with
-  // PsBuildProtocolStatistics when the window is created.
+  // PsBuildProtocolStatistics when the window is created. CountPacket appends one entry
+  // per link type counted as data (a frame no decoder takes), named after the link type.
   std::vector<ZV_PROTOCOL_STATISTICS> Protocols;
   MacStatistics Mac;  // link payload lengths
   IpStatistics Ip;    // network payload lengths

@@ -134,8 +134,9 @@ TEST_F(CaptureFileWindowTest, FilesThatCannotBeOpenedOrReadAreRefusedWithAMessag
   }
 }
 
-TEST_F(CaptureFileWindowTest, FramesThatCannotBeReadAreCountedInOneWarningAfterReading) {
-  // A pcap file of three 802.11 frames (link type 105): nothing here can become Ethernet.
+// Frames of every link type are read and listed: no warning, nothing skipped.
+TEST_F(CaptureFileWindowTest, FramesOfAnyLinkTypeAreListedWithoutAWarning) {
+  // A pcap file of three 802.11 frames (link type 105).
   std::vector<uint8_t> file = {0xD4, 0xC3, 0xB2, 0xA1, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                0xFF, 0xFF, 0, 0, 105, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
@@ -146,13 +147,46 @@ TEST_F(CaptureFileWindowTest, FramesThatCannotBeReadAreCountedInOneWarningAfterR
   WriteBytes(ScratchPath("wifi.pcap"), file);
   MessageRecorder messages;
   TZVDataAnalystForm* window = OpenFile(ScratchPath("wifi.pcap"));
-  EXPECT_TRUE(window->Packets().Packets().empty());
+  ASSERT_EQ(window->Packets().Packets().size(), 3u);
+  EXPECT_EQ(window->Packets().Packets()[2]->Header.MediumType, 0x10000u + 105);
+  EXPECT_EQ(Cell(window, 2, Column::IdColumn), "3");
+  EXPECT_EQ(Cell(window, 2, Column::LengthColumn), "24");
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A frame of a link type no decoder takes is listed as data of its link type; Save keeps
+// it under its link type in pcapng and refuses a pcap file, which holds one link type.
+TEST_F(CaptureFileWindowTest, AFrameNoDecoderTakesIsListedAsDataAndSavedUnderItsLinkType) {
+  PacketList mixed = packets_;
+  for (ZV_CATPURE_DATA_PACKET* packet : mixed) PsReferencePacket(packet);
+  mixed.push_back(MakePacket(std::vector<uint8_t>(7, 0x42), kSampleTime, adapter_));
+  mixed.back()->Header.MediumType = 0x10000 + 147;  // USER0
+  const std::string original = ScratchPath("mixed.zvd");
+  ASSERT_EQ(SaveCaptureData(original, mixed), PS_SUCCESS);
+  ReleasePacketList(mixed);
+  TZVDataAnalystForm* window = OpenFile(original);
+  ASSERT_EQ(window->Packets().Packets().size(), 6u);
+  EXPECT_EQ(Cell(window, 5, Column::SummaryColumn), "Frame of link type USER0, 7 bytes");
+  EXPECT_EQ(Cell(window, 5, Column::ProtocolColumn), "USER0");
+  EXPECT_EQ(Cell(window, 5, Column::LengthColumn), "7");
+
+  MessageRecorder messages;
+  const std::string refused = ScratchPath("mixed.pcap");
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(refused));
+  QTest::mouseClick(Find<QToolButton>(window, "SaveBtn"), Qt::LeftButton);
+  EXPECT_FALSE(FileExists(refused));
   ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_EQ(messages.Messages()[0].caption, "Warning");
-  EXPECT_NE(messages.Messages()[0].text.find("3 frames of link type 105 cannot be read as Ethernet"),
-            std::string::npos);
-  RunIntake(window);
-  EXPECT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].text,
+            refused + ": a pcap file holds one link type, and these packets have two (EN10MB and USER0); "
+                      "save them as .pcapng or .zvd");
+
+  const std::string kept = ScratchPath("mixed.pcapng");
+  AnswerNextFileDialog("SaveDataDialog", QString::fromStdString(kept));
+  QTest::mouseClick(Find<QToolButton>(window, "SaveBtn"), Qt::LeftButton);
+  TZVDataAnalystForm* reopened = OpenFile(kept);
+  ASSERT_EQ(reopened->Packets().Packets().size(), 6u);
+  EXPECT_EQ(reopened->Packets().Packets()[5]->Header.MediumType, 0x10000u + 147);
+  EXPECT_EQ(Cell(reopened, 5, Column::ProtocolColumn), "USER0");
 }
 
 TEST_F(CaptureFileWindowTest, SaveWritesAFileThatOpensAgainWithTheSamePackets) {

@@ -159,40 +159,48 @@ Bytes Sll2(uint16_t protocol, uint8_t addressLength, const Bytes& address8) {
   return header;
 }
 
-TEST(PcapFile, OtherLinkTypesGetASynthesizedEthernetHeader) {
+// Linux cooked and raw IP frames get an Ethernet header until their own decoders take
+// them; every other frame, and one too short or not IP for that, is kept as it is under
+// the medium of its link type.
+TEST(PcapFile, EveryFrameIsKeptUnderItsLinkTypesMedium) {
   const Bytes mac8 = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0xEE, 0xFF};
   const Bytes mac6 = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
   const Bytes zero6(6, 0);
   const Bytes ipv4 = Concat({{0x45, 0x00}, Payload(38, 2)});
   const Bytes ipv6 = Concat({{0x60, 0x00}, Payload(50, 3)});
   const Bytes llc = Concat({{0x42, 0x42, 0x03}, Payload(35, 4)});
+  constexpr DWORD kEthernet = ZV_MEDIUM_802_3;
   struct Case {
     const char* what;
-    int linkType;
+    int linkType;  // DLT_ value
     Bytes frame;
-    Bytes expected;  // empty: skipped as unconvertible
+    Bytes expected;  // empty: the frame as it is
+    DWORD medium;
   };
   const Case cases[] = {
-      {"ethernet as is", DLT_EN10MB, Payload(60, 9), Payload(60, 9)},
-      {"ethernet runt as is", DLT_EN10MB, Payload(5, 9), Payload(5, 9)},
+      {"ethernet as is", DLT_EN10MB, Payload(60, 9), {}, kEthernet},
+      {"ethernet runt as is", DLT_EN10MB, Payload(5, 9), {}, kEthernet},
       {"sll ipv4 with source", DLT_LINUX_SLL, Concat({Sll(6, mac8, 0x0800), ipv4}),
-       Concat({zero6, mac6, {0x08, 0x00}, ipv4})},
+       Concat({zero6, mac6, {0x08, 0x00}, ipv4}), kEthernet},
       {"sll without address", DLT_LINUX_SLL, Concat({Sll(0, mac8, 0x0806), ipv4}),
-       Concat({zero6, zero6, {0x08, 0x06}, ipv4})},
+       Concat({zero6, zero6, {0x08, 0x06}, ipv4}), kEthernet},
       {"sll with 8-byte address", DLT_LINUX_SLL, Concat({Sll(8, mac8, 0x86DD), ipv6}),
-       Concat({zero6, zero6, {0x86, 0xDD}, ipv6})},
+       Concat({zero6, zero6, {0x86, 0xDD}, ipv6}), kEthernet},
       {"sll 802.2 frame reads as 802.3", DLT_LINUX_SLL, Concat({Sll(6, mac8, 0x0004), llc}),
-       Concat({zero6, mac6, {0x00, 38}, llc})},
-      {"sll header only", DLT_LINUX_SLL, Sll(6, mac8, 0x0800), Concat({zero6, mac6, {0x08, 0x00}})},
+       Concat({zero6, mac6, {0x00, 38}, llc}), kEthernet},
+      {"sll header only", DLT_LINUX_SLL, Sll(6, mac8, 0x0800), Concat({zero6, mac6, {0x08, 0x00}}), kEthernet},
       {"sll2 ipv6 with source", DLT_LINUX_SLL2, Concat({Sll2(0x86DD, 6, mac8), ipv6}),
-       Concat({zero6, mac6, {0x86, 0xDD}, ipv6})},
-      {"raw ipv4", DLT_RAW, ipv4, Concat({zero6, zero6, {0x08, 0x00}, ipv4})},
-      {"raw ipv6", DLT_RAW, ipv6, Concat({zero6, zero6, {0x86, 0xDD}, ipv6})},
-      {"ipv4 link type", DLT_IPV4, ipv4, Concat({zero6, zero6, {0x08, 0x00}, ipv4})},
-      {"sll shorter than its header", DLT_LINUX_SLL, Payload(15, 1), {}},
-      {"sll2 shorter than its header", DLT_LINUX_SLL2, Payload(19, 1), {}},
-      {"raw frame that is not ip", DLT_RAW, Payload(30, 0), {}},
-      {"empty raw frame", DLT_RAW, {}, {}},
+       Concat({zero6, mac6, {0x86, 0xDD}, ipv6}), kEthernet},
+      {"raw ipv4", DLT_RAW, ipv4, Concat({zero6, zero6, {0x08, 0x00}, ipv4}), kEthernet},
+      {"raw ipv6", DLT_RAW, ipv6, Concat({zero6, zero6, {0x86, 0xDD}, ipv6}), kEthernet},
+      {"ipv4 link type is the ip root's medium", DLT_IPV4, ipv4, {}, ZV_MEDIUM_CONNECTION_IP},
+      {"sll shorter than its header", DLT_LINUX_SLL, Payload(15, 1), {}, 0x10000 + 113},
+      {"sll2 shorter than its header", DLT_LINUX_SLL2, Payload(19, 1), {}, 0x10000 + 276},
+      {"raw frame that is not ip", DLT_RAW, Payload(30, 0), {}, 0x10000 + 101},
+      {"empty raw frame", DLT_RAW, {}, {}, 0x10000 + 101},
+      {"802.11", DLT_IEEE802_11, Payload(40, 1), {}, 0x10000 + 105},
+      {"user0", DLT_USER0, Payload(7, 1), {}, 0x10000 + 147},
+      {"bsd loopback", DLT_NULL, Payload(24, 1), {}, 0x10000},
   };
   for (const Case& c : cases) {
     std::string path = ScratchPath("link.pcap");
@@ -203,28 +211,11 @@ TEST(PcapFile, OtherLinkTypesGetASynthesizedEthernetHeader) {
     OwnedPackets packets;
     CaptureReadReport report;
     ASSERT_EQ(LoadCaptureFile(path, packets.list, &report), PS_SUCCESS) << c.what;
-    if (c.expected.empty()) {
-      EXPECT_TRUE(packets.list.empty()) << c.what;
-      EXPECT_EQ(report.skippedShortLinkHeader, 1u) << c.what;
-    } else {
-      ASSERT_EQ(packets.list.size(), 1u) << c.what;
-      EXPECT_EQ(FrameOf(packets.list[0]), c.expected) << c.what;
-    }
+    ASSERT_EQ(packets.list.size(), 1u) << c.what;
+    EXPECT_EQ(FrameOf(packets.list[0]), c.expected.empty() ? c.frame : c.expected) << c.what;
+    EXPECT_EQ(packets.list[0]->Header.MediumType, c.medium) << c.what;
+    EXPECT_FALSE(report.stoppedEarly) << c.what;
   }
-}
-
-TEST(PcapFile, FramesOfOtherLinkTypesAreSkippedAndCounted) {
-  std::string path = ScratchPath("wifi.pcap");
-  PcapFrame frame;
-  frame.data = Payload(40, 1);
-  WritePcapWithLibpcap(path, DLT_IEEE802_11, false, {frame, frame, frame});
-  OwnedPackets packets;
-  CaptureReadReport report;
-  ASSERT_EQ(LoadCaptureFile(path, packets.list, &report), PS_SUCCESS);
-  EXPECT_TRUE(packets.list.empty());
-  EXPECT_EQ(report.skippedLinkType, 3u);
-  EXPECT_EQ(report.skippedLinkTypeValue, DLT_IEEE802_11);
-  EXPECT_FALSE(report.stoppedEarly);
 }
 
 TEST(PcapFile, EachInterfaceBecomesOneNamedAdapter) {
@@ -300,8 +291,7 @@ TEST(PcapFile, ACutPcapKeepsTheFramesBeforeTheCut) {
 
 TEST(PcapFile, WritingLeavesOutConnectionPacketsAndOverlongFrames) {
   OwnedPackets packets;
-  const DWORD media[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_CONNECTION_IP, ZV_MEDIUM_WAN, ZV_MEDIUM_CONNECTION_TCP,
-                         ZV_MEDIUM_CONNECTION_UDP};
+  const DWORD media[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_WAN, ZV_MEDIUM_CONNECTION_TCP, ZV_MEDIUM_CONNECTION_UDP};
   for (DWORD medium : media) {
     packets.list.push_back(MakePacket(nullptr, Payload(60, static_cast<uint8_t>(medium)), 1, medium));
   }
@@ -310,7 +300,7 @@ TEST(PcapFile, WritingLeavesOutConnectionPacketsAndOverlongFrames) {
   PcapWriteReport report;
   ASSERT_EQ(SavePcapFile(path, packets.list, &report), PS_SUCCESS);
   EXPECT_EQ(report.written, 2u);
-  EXPECT_EQ(report.skippedNotEthernet, 3u);
+  EXPECT_EQ(report.skippedNoLinkType, 2u);
   EXPECT_EQ(report.skippedTooLong, 1u);
   std::vector<PcapFrame> reread = ReadPcapWithLibpcap(path, false);
   ASSERT_EQ(reread.size(), 2u);
@@ -321,6 +311,47 @@ TEST(PcapFile, WritingLeavesOutConnectionPacketsAndOverlongFrames) {
   ASSERT_EQ(SavePcapFile(empty, {}), PS_SUCCESS);
   EXPECT_TRUE(ReadPcapWithLibpcap(empty, false).empty()) << "a valid pcap file with no frames";
   EXPECT_EQ(SavePcapFile(ScratchPath("no/dir/x.pcap"), packets.list), PS_CANNOT_CREATE_FILE);
+}
+
+// The file header takes the first packet's link type; a packet of a second link type
+// refuses the whole file, naming both, and leaves an existing file as it was.
+TEST(PcapFile, WritesTheLinkTypeOfItsFramesAndRefusesASecondOne) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> media;
+    int fileLinkType;  // DLT_ value read back; -1: refused
+    const char* names;
+  };
+  const Case cases[] = {
+      {"user0", {0x10000 + 147, 0x10000 + 147}, DLT_USER0, ""},
+      {"raw ipv4 and connection ip packets", {ZV_MEDIUM_CONNECTION_IP}, DLT_IPV4, ""},
+      {"raw ip after its medium", {0x10000 + 101}, DLT_RAW, ""},
+      {"ethernet then user0", {ZV_MEDIUM_802_3, 0x10000 + 147}, -1, "(EN10MB and USER0)"},
+      {"ethernet then raw ipv4", {ZV_MEDIUM_WAN, ZV_MEDIUM_CONNECTION_IP}, -1, "(EN10MB and IPV4)"},
+  };
+  for (const Case& c : cases) {
+    OwnedPackets packets;
+    for (DWORD medium : c.media) packets.list.push_back(MakePacket(nullptr, Payload(30, 5), 1, medium));
+    const std::string path = ScratchPath("one-link-type.pcap");
+    WriteBytes(path, {1, 2, 3});
+    PcapWriteReport report;
+    const int status = SavePcapFile(path, packets.list, &report);
+    if (c.fileLinkType < 0) {
+      EXPECT_NE(status, PS_SUCCESS) << c.what;
+      EXPECT_TRUE(report.mixedLinkTypes) << c.what;
+      EXPECT_NE(MixedLinkTypesMessage("x.pcap", report).find(c.names), std::string::npos)
+          << c.what << ": " << MixedLinkTypesMessage("x.pcap", report);
+      EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3})) << c.what;
+      continue;
+    }
+    ASSERT_EQ(status, PS_SUCCESS) << c.what;
+    int linkType = 0;
+    EXPECT_EQ(ReadPcapWithLibpcap(path, false, &linkType).size(), c.media.size()) << c.what;
+    EXPECT_EQ(linkType, c.fileLinkType) << c.what;
+    OwnedPackets loaded;
+    ASSERT_EQ(LoadCaptureFile(path, loaded.list), PS_SUCCESS) << c.what;
+    EXPECT_EQ(loaded.list[0]->Header.MediumType, c.media[0]) << c.what;
+  }
 }
 
 TEST(PcapFile, SavingChoosesTheFormatByTheNameEnding) {
@@ -340,7 +371,7 @@ TEST(PcapFile, SavingChoosesTheFormatByTheNameEnding) {
     PcapWriteReport report;
     ASSERT_EQ(SaveCaptureFile(path, packets.list, &report), PS_SUCCESS) << c.name;
     EXPECT_EQ(DetectCaptureFileKind(path), c.kind) << c.name;
-    EXPECT_EQ(report.skippedNotEthernet, c.kind == CaptureFileKind::DataFile ? 0u : 1u) << c.name;
+    EXPECT_EQ(report.skippedNoLinkType, c.kind == CaptureFileKind::DataFile ? 0u : 1u) << c.name;
     OwnedPackets loaded;
     ASSERT_EQ(LoadCaptureFile(path, loaded.list), PS_SUCCESS) << c.name;
     EXPECT_EQ(loaded.list.size(), c.packets) << c.name;

@@ -80,7 +80,10 @@ Bytes BigEndian(Bytes file) {
 }
 
 // The first packet on each of three interfaces of different link types and snapshot
-// lengths: Ethernet, Linux cooked and raw IP.
+// lengths: Ethernet, Linux cooked and raw IP. Files hold LINKTYPE_ values: raw IP is 101
+// there, while libpcap's DLT_RAW is 12.
+constexpr int kLinkTypeRaw = 101;
+
 Bytes MixedInterfaces() {
   const Bytes ethernet = EthernetFrame(1, 2, 0x0800, 46);
   Bytes cooked = {0, 0, 0, 1, 0, 6, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0, 0, 0x08, 0x00};
@@ -89,7 +92,7 @@ Bytes MixedInterfaces() {
   return BuildPcapng(DLT_EN10MB,
                      {{"eth0", "Intel Ethernet", DLT_EN10MB, 262144},
                       {"any", "", DLT_LINUX_SLL, 65535},
-                      {"tun0", "", DLT_RAW, 1500}},
+                      {"tun0", "", kLinkTypeRaw, 1500}},
                      {{0, ethernet}, {1, cooked}, {2, ip}, {0, ethernet}});
 }
 
@@ -191,7 +194,7 @@ TEST(PcapngFile, WritesOneInterfacePerAdapterWithNamesAndNanosecondStamps) {
   PcapWriteReport report;
   ASSERT_EQ(SaveCaptureFile(path, packets.list, &report), PS_SUCCESS);
   EXPECT_EQ(report.written, 4u);
-  EXPECT_EQ(report.skippedNotEthernet, 1u);
+  EXPECT_EQ(report.skippedNoLinkType, 1u);
   EXPECT_EQ(DetectCaptureFileKind(path), CaptureFileKind::Pcapng);
 
   int linkType = 0;

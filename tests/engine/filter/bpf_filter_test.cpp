@@ -35,6 +35,34 @@ TEST(BpfFilter, ARefusedExpressionGivesLibpcapsMessage) {
   EXPECT_NE(message.find("syntax error"), std::string::npos) << message;
 }
 
+// Each packet is filtered by a program for its own link type, as tcpdump compiles one
+// for the link type it reads; one the expression cannot apply to is never kept.
+TEST(BpfFilter, EachLinkTypeIsFilteredByItsOwnProgram) {
+  const Bytes ethernet = filter::TcpSynFrame();
+  const Bytes ip(ethernet.begin() + 14, ethernet.end());
+  struct Case {
+    const char* expression;
+    Bytes frame;
+    DWORD medium;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"tcp", ethernet, ZV_MEDIUM_802_3, true},
+      {"tcp", ip, 0x10000 + 101, true},                 // raw IP
+      {"tcp", ip, ZV_MEDIUM_CONNECTION_IP, true},       // IPv4 link type
+      {"udp", ip, 0x10000 + 101, false},
+      {"ether src 00:11:22:33:44:55", ip, 0x10000 + 101, false},  // raw IP has no Ethernet header
+      {"tcp", ip, 0x10000 + 147, false},                // USER0: libpcap knows no protocol in it
+      {"len >= 40", ip, 0x10000 + 147, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<BpfFilter> filter;
+    std::string message;
+    ASSERT_EQ(BpfFilter::Compile(c.expression, &filter, &message), PS_SUCCESS) << message;
+    EXPECT_EQ(filter->Matches(MakePacket(c.frame, c.medium).get()), c.kept) << c.expression << " " << c.medium;
+  }
+}
+
 TEST(BpfFilter, ConnectionPacketsAreNeverKept) {
   std::unique_ptr<BpfFilter> filter;
   std::string message;

@@ -9,6 +9,7 @@
 
 #include "engine/addressbook/address_book.h"
 #include "engine/capture/open_adapters.h"
+#include "engine/dissection/analysis_host.h"
 #include "engine/packets/adapter_block.h"
 #include "engine/statistics/traffic_statistics.h"
 #include "tests/decoders/tcpip_fixture.h"
@@ -128,6 +129,38 @@ TEST_F(Counting, AFrameWithoutLinkAddressesCountsNoDirectionRateOrStation) {
   EXPECT_EQ(statistics.Rates.SecondPackets, 0u);
   EXPECT_TRUE(statistics.Mac.Items().empty());
   EXPECT_TRUE(statistics.Ip.Items().empty());
+}
+
+// A Linux cooked frame names only its sender: that station alone is counted, and the
+// missing destination is neither a station nor a local (all-zero, as lo's) address.
+TEST_F(Counting, AFrameHoldingOneLinkAddressCountsThatStationAlone) {
+  const LocalHardwareAddresses local = {Hardware(Bytes(6, 0))};
+  PACKET_ANALYST_CONTEXT context = Context(60);
+  {
+    AnalysisSlotGuard slot(&context);
+    EXPECT_EQ(PsSetMacAddresses(nullptr, nullptr, nullptr, 44), PS_INVALID_PARAMETER);
+    ASSERT_EQ(PsSetMacAddresses(nullptr, kStationC.data(), nullptr, 44), PS_SUCCESS);
+  }
+  Count(context, &local);
+  ASSERT_EQ(statistics.Mac.Items().size(), 1u);
+  const MAC_STATISTICS_ITEM& sender = *statistics.Mac.Items()[0];
+  EXPECT_EQ(sender.Address, Hardware(kStationC));
+  EXPECT_EQ(sender.PacketsSent, 1u);
+  EXPECT_EQ(sender.BytesSent, 44u);
+  EXPECT_EQ(sender.PacketsReceived, 0u);
+  EXPECT_TRUE(statistics.Mac.Relations().empty());
+  EXPECT_EQ(statistics.Directions[kInbound].Packets, 0u) << "no made-up zero destination";
+  EXPECT_EQ(statistics.Directions[kPassThrough].Packets, 1u);
+
+  PACKET_ANALYST_CONTEXT received = Context(60);
+  {
+    AnalysisSlotGuard slot(&received);
+    ASSERT_EQ(PsSetMacAddresses(nullptr, nullptr, kStationD.data(), 30), PS_SUCCESS);
+  }
+  Count(received, nullptr);
+  ASSERT_EQ(statistics.Mac.Items().size(), 2u);
+  EXPECT_EQ(statistics.Mac.Items()[1]->PacketsReceived, 1u);
+  EXPECT_EQ(statistics.Mac.Items()[1]->PacketsSent, 0u);
 }
 
 TEST_F(Counting, TheFirstSourceOfAPairIsStationOneForGood) {
