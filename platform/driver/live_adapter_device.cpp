@@ -5,6 +5,7 @@
 
 #include "platform/driver/driver_reports.h"
 #include "platform/driver/frame_record.h"
+#include "platform/driver/link_type_medium.h"
 #include "platform/driver/live_interfaces.h"
 #include "platform/time_utils.h"
 
@@ -33,9 +34,9 @@ DriverError ErrorOfActivation(int status) {
 }  // namespace
 
 std::shared_ptr<LiveAdapterDevice> LiveAdapterDevice::Open(const std::string& name) {
-  std::optional<InterfaceFacts> facts = ReadInterfaceFacts(name);
-  if (!facts || !facts->ethernetFrames) {
-    Fail(DriverError::NoSuchDevice, "no Ethernet interface \"" + name + "\"");
+  std::optional<InterfaceFacts> facts = ReadCaptureFacts(name);
+  if (!facts || !facts->linkType) {
+    Fail(DriverError::NoSuchDevice, "no interface \"" + name + "\" of a link type that is captured");
     return nullptr;
   }
   char error[PCAP_ERRBUF_SIZE] = {};
@@ -44,13 +45,13 @@ std::shared_ptr<LiveAdapterDevice> LiveAdapterDevice::Open(const std::string& na
     Fail(DriverError::Failed, error);
     return nullptr;
   }
-  std::shared_ptr<LiveAdapterDevice> device(new LiveAdapterDevice(name, handle, facts->index));
+  std::shared_ptr<LiveAdapterDevice> device(new LiveAdapterDevice(name, handle, facts->index, *facts->linkType));
   if (!device->Activate()) return nullptr;
   return device;
 }
 
-LiveAdapterDevice::LiveAdapterDevice(std::string name, pcap_t* handle, int interfaceIndex)
-    : name_(std::move(name)), handle_(handle), interfaceIndex_(interfaceIndex) {}
+LiveAdapterDevice::LiveAdapterDevice(std::string name, pcap_t* handle, int interfaceIndex, DWORD linkType)
+    : name_(std::move(name)), handle_(handle), interfaceIndex_(interfaceIndex), linkType_(linkType) {}
 
 LiveAdapterDevice::~LiveAdapterDevice() { pcap_close(handle_); }
 
@@ -65,7 +66,10 @@ bool LiveAdapterDevice::Activate() {
     std::string reason = pcap_geterr(handle_);
     return Fail(ErrorOfActivation(status), "cannot capture on \"" + name_ + "\": " + reason);
   }
-  if (pcap_datalink(handle_) != DLT_EN10MB) return Fail(DriverError::NoSuchDevice, "\"" + name_ + "\" is not Ethernet");
+  if (linkType_ == kLinkTypeLinuxCooked2) pcap_set_datalink(handle_, DltFromLinkType(linkType_));  // as tcpdump -i any
+  if (LinkTypeFromDlt(pcap_datalink(handle_)) != linkType_) {
+    return Fail(DriverError::NoSuchDevice, "\"" + name_ + "\" does not give frames of link type " + LinkTypeName(linkType_));
+  }
   char error[PCAP_ERRBUF_SIZE] = {};
   if (pcap_setnonblock(handle_, 1, error) != 0) return Fail(DriverError::Failed, error);
   nanosecondStamps_ = pcap_get_tstamp_precision(handle_) == PCAP_TSTAMP_PRECISION_NANO;
@@ -84,7 +88,7 @@ bool LiveAdapterDevice::InstallFilter(bool deliver) {
 }
 
 bool LiveAdapterDevice::SetPromiscuous(bool on) {
-  if (on == promiscuous_) return true;
+  if (on == promiscuous_ || linkType_ != kLinkTypeEthernet) return true;  // only Ethernet links filter by address
   packet_mreq membership{};
   membership.mr_ifindex = interfaceIndex_;
   membership.mr_type = PACKET_MR_PROMISC;
@@ -112,13 +116,14 @@ struct ReadTarget {
   uint8_t* buffer;
   uint32_t size;
   bool nanosecondStamps;
+  uint32_t medium;
   uint32_t written;
 };
 
 void CopyFrame(u_char* user, const pcap_pkthdr* header, const u_char* data) {
   auto* target = reinterpret_cast<ReadTarget*>(user);
   uint32_t fraction = static_cast<uint32_t>(header->ts.tv_usec) * (target->nanosecondStamps ? 1u : 1000u);
-  FrameFacts facts{zv::platform::FileTimeFromUnix(header->ts.tv_sec, fraction), header->len, ZV_MEDIUM_802_3};
+  FrameFacts facts{zv::platform::FileTimeFromUnix(header->ts.tv_sec, fraction), header->len, target->medium};
   target->written = WriteFrameRecord(target->buffer, target->size, facts, data, header->caplen);
 }
 
@@ -128,7 +133,7 @@ ReadResult LiveAdapterDevice::Read(uint8_t* buffer, uint32_t size, uint32_t* byt
   std::lock_guard<std::mutex> lock(mutex_);
   if (gone_) return ReadResult::Gone;
   for (;;) {
-    ReadTarget target{buffer, size, nanosecondStamps_, 0};
+    ReadTarget target{buffer, size, nanosecondStamps_, Medium(), 0};
     int status = pcap_dispatch(handle_, 1, CopyFrame, reinterpret_cast<u_char*>(&target));
     if (status == 0 || status == PCAP_ERROR_BREAK) return ReadResult::NoFrame;
     if (status < 0) return ReadFailure();
@@ -156,7 +161,7 @@ ReadResult LiveAdapterDevice::ReadFailure() {
 }
 
 bool LiveAdapterDevice::InterfaceGone() const {
-  std::optional<InterfaceFacts> facts = ReadInterfaceFacts(name_);
+  std::optional<InterfaceFacts> facts = ReadCaptureFacts(name_);
   return !facts || facts->index != interfaceIndex_;
 }
 
@@ -176,6 +181,9 @@ bool LiveAdapterDevice::ReadDropCounts(DropCountsReply* counts) {
 }
 
 bool LiveAdapterDevice::ReadHardwareAddress(bool permanent, HardwareAddress* address) {
+  if (linkType_ != kLinkTypeEthernet) {
+    return Fail(DriverError::InvalidParameter, "\"" + name_ + "\" has no hardware address");
+  }
   if (permanent) {
     if (std::optional<HardwareAddress> burntIn = ReadPermanentAddress(name_)) {
       *address = *burntIn;

@@ -1,6 +1,8 @@
 // An adapter device of the live backend: one libpcap handle on the interface, in
 // immediate mode, read without blocking. Capture mode 0 installs a filter that lets
-// nothing through; mode 1 lets everything through and makes the interface promiscuous.
+// nothing through; mode 1 lets everything through and makes an Ethernet interface
+// promiscuous. Frames have the medium of the interface's link type (the any device gives
+// Linux cooked v2, as tcpdump -i any); only Ethernet interfaces answer address queries.
 #pragma once
 
 #include <pcap/pcap.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/driver/driver_backend.h"
+#include "platform/driver/link_type_medium.h"
 
 namespace zv::driver {
 
@@ -27,12 +30,12 @@ class LiveAdapterDevice : public AdapterDevice {
   ReadResult Read(uint8_t* buffer, uint32_t size, uint32_t* bytesRead) override;
   bool Write(const uint8_t* frame, uint32_t length) override;
   bool SetCaptureMode(uint32_t mode) override;
-  uint32_t Medium() const override { return ZV_MEDIUM_802_3; }
+  uint32_t Medium() const override { return MediumOfLinkType(linkType_); }
   bool ReadHardwareAddress(bool permanent, HardwareAddress* address) override;
   bool ReadDropCounts(DropCountsReply* counts) override;
 
  private:
-  LiveAdapterDevice(std::string name, pcap_t* handle, int interfaceIndex);
+  LiveAdapterDevice(std::string name, pcap_t* handle, int interfaceIndex, DWORD linkType);
   bool Activate();
   bool InstallFilter(bool deliver);
   bool SetPromiscuous(bool on);
@@ -42,6 +45,7 @@ class LiveAdapterDevice : public AdapterDevice {
   const std::string name_;
   pcap_t* const handle_;
   const int interfaceIndex_;
+  const DWORD linkType_;  // LINKTYPE_ value
   int pollFd_ = -1;
   bool nanosecondStamps_ = false;
   std::mutex mutex_;  // one libpcap call at a time on the handle

@@ -1,5 +1,6 @@
-// The live backend: the Ethernet interfaces of this network namespace, as libpcap lists
-// them, captured and sent on through libpcap.
+// The live backend: the interfaces of this network namespace that libpcap lists and whose
+// link type is captured (Ethernet and loopback, tun, Wi-Fi in monitor mode, the any
+// device), captured and sent on through libpcap.
 #include <pcap/pcap.h>
 
 #include <mutex>
@@ -28,10 +29,11 @@ class LiveBackend : public Backend {
     }
     for (pcap_if_t* device = devices; device != nullptr; device = device->next) {
       std::string name = device->name;
-      std::optional<InterfaceFacts> facts = name == "any" ? std::nullopt : ReadInterfaceFacts(name);
-      if (!facts || !facts->ethernetFrames) continue;
+      std::optional<InterfaceFacts> facts = ReadCaptureFacts(name);
+      if (!facts || !facts->linkType) continue;
       bool described = device->description != nullptr && *device->description != '\0';
-      adapters.push_back(AdapterFacts{described ? device->description : DescribeInterface(name, *facts),
+      adapters.push_back(AdapterFacts{described ? DescribeLibpcapDevice(device->description, *facts)
+                                                : DescribeInterface(name, *facts),
                                       InterfaceDriverName(*facts), name});
     }
     pcap_freealldevs(devices);
@@ -39,14 +41,15 @@ class LiveBackend : public Backend {
   }
 
   bool AdapterReachable(const std::string& deviceName, uint32_t* medium) override {
-    std::optional<InterfaceFacts> facts = ReadInterfaceFacts(deviceName);
-    *medium = ZV_MEDIUM_802_3;
-    return facts && facts->ethernetFrames;
+    std::optional<InterfaceFacts> facts = ReadCaptureFacts(deviceName);
+    if (!facts || !facts->linkType) return false;
+    *medium = MediumOfLinkType(*facts->linkType);
+    return true;
   }
 
   // Interfaces need no binding; the requests are accepted for the ones that exist.
-  bool BindAdapter(const std::string& deviceName) override { return ReadInterfaceFacts(deviceName).has_value(); }
-  bool UnbindAdapter(const std::string& deviceName) override { return ReadInterfaceFacts(deviceName).has_value(); }
+  bool BindAdapter(const std::string& deviceName) override { return ReadCaptureFacts(deviceName).has_value(); }
+  bool UnbindAdapter(const std::string& deviceName) override { return ReadCaptureFacts(deviceName).has_value(); }
 
   std::shared_ptr<AdapterDevice> OpenAdapter(const std::string& deviceName) override {
     return LiveAdapterDevice::Open(deviceName);

@@ -51,7 +51,25 @@ std::string KernelDriverOf(const IoctlSocket& socket, const std::string& name) {
   return error ? std::string() : link.filename().string();
 }
 
+std::optional<DWORD> CapturedLinkType(sa_family_t hardwareType) {
+  switch (hardwareType) {
+    case ARPHRD_ETHER:
+    case ARPHRD_LOOPBACK: return kLinkTypeEthernet;
+    case ARPHRD_NONE: return kLinkTypeRaw;  // tun devices: IP packets without a link header
+    case ARPHRD_IEEE80211_RADIOTAP: return kLinkTypeRadiotap;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
+
+std::optional<InterfaceFacts> ReadCaptureFacts(const std::string& name) {
+  if (name != kAnyDevice) return ReadInterfaceFacts(name);
+  InterfaceFacts facts;
+  facts.linkType = kLinkTypeLinuxCooked2;
+  facts.kernelDriver = kAnyDevice;
+  return facts;
+}
 
 std::optional<InterfaceFacts> ReadInterfaceFacts(const std::string& name) {
   IoctlSocket socket;
@@ -61,8 +79,7 @@ std::optional<InterfaceFacts> ReadInterfaceFacts(const std::string& name) {
   facts.index = request.ifr_ifindex;
   request = ifreq{};
   if (socket.Ask(SIOCGIFHWADDR, name, &request)) {
-    sa_family_t type = request.ifr_hwaddr.sa_family;
-    facts.ethernetFrames = type == ARPHRD_ETHER || type == ARPHRD_LOOPBACK;
+    facts.linkType = CapturedLinkType(request.ifr_hwaddr.sa_family);
     std::memcpy(facts.currentAddress.data(), request.ifr_hwaddr.sa_data, facts.currentAddress.size());
   }
   request = ifreq{};
@@ -97,8 +114,24 @@ std::string InterfaceDriverName(const InterfaceFacts& facts) {
   return facts.loopback ? "loopback" : "ethernet";
 }
 
+namespace {
+
+// ", link type NAME" for links other than Ethernet.
+std::string LinkTypeNote(const InterfaceFacts& facts) {
+  if (!facts.linkType || *facts.linkType == kLinkTypeEthernet) return "";
+  return "link type " + LinkTypeName(*facts.linkType);
+}
+
+}  // namespace
+
 std::string DescribeInterface(const std::string& name, const InterfaceFacts& facts) {
-  return name + " (" + InterfaceDriverName(facts) + ")";
+  const std::string note = LinkTypeNote(facts);
+  return name + " (" + InterfaceDriverName(facts) + (note.empty() ? "" : ", " + note) + ")";
+}
+
+std::string DescribeLibpcapDevice(const std::string& description, const InterfaceFacts& facts) {
+  const std::string note = LinkTypeNote(facts);
+  return note.empty() ? description : description + " (" + note + ")";
 }
 
 bool HasCaptureCapability() {

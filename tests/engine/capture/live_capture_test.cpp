@@ -2,7 +2,11 @@
 // makes with a veth pair (zva0 <-> zvb0). The test thread enters the namespace before
 // the engine opens anything, so the capture thread started later lives there too.
 // Needs root; skipped otherwise.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,14 +106,80 @@ bool IsLoopbackPing(const ZV_CATPURE_DATA_PACKET* packet) {
          ip[headerLength] == 8;
 }
 
-TEST_F(LiveCaptureTest, ListsTheNamespaceEthernetInterfaces) {
+// A tun device of the namespace, held open by the test so that its carrier is on and the
+// packets routed to it (10.9.9.0/24) leave through it.
+class TestTunDevice {
+ public:
+  static constexpr const char* kName = "zvtun0";
+  ~TestTunDevice() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Create(const TestNetworkNamespace& space) {
+    fd_ = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    ifreq request{};
+    request.ifr_flags = IFF_TUN | IFF_NO_PI;
+    std::strncpy(request.ifr_name, kName, IFNAMSIZ - 1);
+    return fd_ >= 0 && ioctl(fd_, TUNSETIFF, &request) == 0 &&
+           space.RunInside({"ip", "addr", "add", "10.9.9.1/24", "dev", kName}) &&
+           space.RunInside({"ip", "link", "set", kName, "up"});
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(LiveCaptureTest, ListsTheNamespaceInterfacesWithTheirLinkTypes) {
+  TestTunDevice tun;
+  ASSERT_TRUE(tun.Create(namespace_)) << "cannot make a tun device";
   std::vector<ZV_ADAPTER_INFO> list;
   ASSERT_EQ(PsEnumerateAdapters(list), PS_SUCCESS);
   std::set<std::string> listed;
   for (const ZV_ADAPTER_INFO& info : list) {
     listed.insert(std::string(info.AdapterDeviceName) + "|" + info.AdapterDescription + "|" + info.AdapterDriverName);
   }
-  EXPECT_EQ(listed, (std::set<std::string>{"lo|lo (loopback)|loopback", "zva0|zva0 (veth)|veth", "zvb0|zvb0 (veth)|veth"}));
+  EXPECT_EQ(listed, (std::set<std::string>{"lo|lo (loopback)|loopback", "zva0|zva0 (veth)|veth", "zvb0|zvb0 (veth)|veth",
+                                           "zvtun0|zvtun0 (tun, link type RAW)|tun",
+                                           "any|Pseudo-device that captures on all interfaces (link type LINUX_SLL2)|any"}));
+}
+
+// The IPv4 header of an ICMP echo request to the address, at the start of the bytes.
+bool IsPingTo(const BYTE* ip, size_t length, const BYTE (&address)[4]) {
+  if (length < 21 || ip[0] >> 4 != 4) return false;
+  const size_t headerLength = (ip[0] & 0x0f) * 4u;
+  return ip[9] == 1 && std::memcmp(ip + 16, address, 4) == 0 && length > headerLength && ip[headerLength] == 8;
+}
+
+// The any device gives Linux cooked v2 frames (20-byte header, protocol first), the tun
+// device raw IP; neither has a hardware address.
+TEST_F(LiveCaptureTest, AnyAndTunDevicesCaptureUnderTheMediumOfTheirLinkType) {
+  TestTunDevice tun;
+  ASSERT_TRUE(tun.Create(namespace_)) << "cannot make a tun device";
+  ASSERT_EQ(StartCapture({"any", TestTunDevice::kName}), PS_SUCCESS);
+  for (const char* device : {"any", TestTunDevice::kName}) {
+    ZV_ADAPTER_OPEN_BLOCK* block = OpenBlock(device);
+    ASSERT_NE(block, nullptr) << device;
+    EXPECT_EQ(block->PermanentAddress.AddressType, 0u) << device << " has no address queries";
+  }
+  EXPECT_EQ(OpenBlock("any")->Medium, 0x10000u + 276);
+  EXPECT_EQ(OpenBlock(TestTunDevice::kName)->Medium, 0x10000u + 101);
+
+  static constexpr BYTE kLoopback[4] = {127, 0, 0, 1};
+  static constexpr BYTE kBeyondTun[4] = {10, 9, 9, 2};
+  PacketCollector cooked("any", [](const ZV_CATPURE_DATA_PACKET* packet) {
+    const DWORD length = packet->Header.CapturedLength;
+    return packet->Adapter->DeviceName == "any" && packet->Header.MediumType == 0x10000 + 276 && length > 20 &&
+           packet->Frame[0] == 0x08 && packet->Frame[1] == 0x00 && IsPingTo(packet->Frame + 20, length - 20, kLoopback);
+  });
+  PacketCollector raw("tun", [](const ZV_CATPURE_DATA_PACKET* packet) {
+    return packet->Adapter->DeviceName == TestTunDevice::kName && packet->Header.MediumType == 0x10000 + 101 &&
+           IsPingTo(packet->Frame, packet->Header.CapturedLength, kBeyondTun);
+  });
+  ASSERT_EQ(cooked.Register(), PS_SUCCESS);
+  ASSERT_EQ(raw.Register(), PS_SUCCESS);
+  ASSERT_TRUE(Ping());
+  EXPECT_TRUE(cooked.WaitFor(1)) << "a ping on lo, seen by the any device as Linux cooked v2";
+  namespace_.RunInside({"ping", "-c", "1", "-W", "1", "10.9.9.2"});  // no one answers
+  EXPECT_TRUE(raw.WaitFor(1)) << "the request leaving through the tun device, as raw IP";
 }
 
 TEST_F(LiveCaptureTest, FramesSentOnOneEndArriveOnTheOtherByteForByte) {
