@@ -9,8 +9,10 @@
 // which reaches the roots of Linux cooked capture, raw IP, loopback, PPP, Cisco HDLC,
 // radiotap and 802.11, and a link type no decoder takes.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/dissection/analysis_pass.h"
@@ -52,20 +54,6 @@ void EnableEthernetFilter() {
 // have none (connection-monitor packets), and everything above IP would go unfuzzed.
 ZV_ADAPTER_OPEN_BLOCK* gAdapter = nullptr;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  UsePrivateDirectories();
-  Check(PsInitialize() == PS_SUCCESS);
-  Check(PsLoadProtocolAnalysts() == PS_SUCCESS);
-  EnableEthernetFilter();
-  gAdapter = CreateAdapterBlock("fuzz adapter", "fuzz0");
-  Check(gAdapter != nullptr);
-  return 0;
-}
-
-namespace {
-
 constexpr DWORD kMedia[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_CONNECTION_IP, ZV_MEDIUM_CONNECTION_TCP,
                             ZV_MEDIUM_CONNECTION_UDP};
 
@@ -74,8 +62,34 @@ constexpr DWORD kMedia[] = {ZV_MEDIUM_802_3, ZV_MEDIUM_CONNECTION_IP, ZV_MEDIUM_
 constexpr DWORD kLinkTypes[] = {113, 276, 101, 229, 0, 108, 9, 50, 104, 127, 105, 147};
 constexpr DWORD kLinkMediumBase = 0x10000;
 
+// ZV_FUZZ_LINKTYPES ("127,105") keeps every input to those link types, so one decoder
+// library gets all the runs: the first byte still picks from the table above, and a pick
+// outside the chosen ones falls on one of them.
+std::vector<DWORD> gChosenLinkTypes;
+
+void ChooseLinkTypes(const char* list) {
+  for (const char* at = list; *at != '\0';) {
+    char* end = nullptr;
+    gChosenLinkTypes.push_back(static_cast<DWORD>(std::strtoul(at, &end, 10)));
+    Check(end != at);
+    at = *end == ',' ? end + 1 : end;
+  }
+}
+
+DWORD PickLinkType(uint8_t first) {
+  DWORD picked = kLinkTypes[first % (sizeof kLinkTypes / sizeof kLinkTypes[0])];
+  if (gChosenLinkTypes.empty()) return picked;
+  for (DWORD chosen : gChosenLinkTypes) {
+    if (chosen == picked) return picked;
+  }
+  return gChosenLinkTypes[first % gChosenLinkTypes.size()];
+}
+
 void AnalyseAs(DWORD medium, const uint8_t* data, size_t size) {
-  ZV_ADAPTER_OPEN_BLOCK* adapter = medium == ZV_MEDIUM_802_3 ? gAdapter : nullptr;
+  // Only connection-monitor packets come without an adapter; frames of every link type
+  // are captured or read through one.
+  const bool connectionPacket = medium >= ZV_MEDIUM_CONNECTION_IP && medium <= ZV_MEDIUM_CONNECTION_UDP;
+  ZV_ADAPTER_OPEN_BLOCK* adapter = connectionPacket ? nullptr : gAdapter;
   ZV_CATPURE_DATA_PACKET* packet = PsCreateSendPacket(adapter, data, static_cast<DWORD>(size));
   Check(packet != nullptr);
   packet->Header.MediumType = medium;
@@ -97,12 +111,22 @@ void AnalyseAs(DWORD medium, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  UsePrivateDirectories();
+  if (const char* list = std::getenv("ZV_FUZZ_LINKTYPES")) ChooseLinkTypes(list);
+  Check(PsInitialize() == PS_SUCCESS);
+  Check(PsLoadProtocolAnalysts() == PS_SUCCESS);
+  EnableEthernetFilter();
+  gAdapter = CreateAdapterBlock("fuzz adapter", "fuzz0");
+  Check(gAdapter != nullptr);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65535) return -1;
-  for (DWORD medium : kMedia) AnalyseAs(medium, data, size);
-  if (size > 0) {
-    DWORD linkType = kLinkTypes[data[0] % (sizeof kLinkTypes / sizeof kLinkTypes[0])];
-    AnalyseAs(kLinkMediumBase + linkType, data + 1, size - 1);
+  if (gChosenLinkTypes.empty()) {
+    for (DWORD medium : kMedia) AnalyseAs(medium, data, size);
   }
+  if (size > 0) AnalyseAs(kLinkMediumBase + PickLinkType(data[0]), data + 1, size - 1);
   return 0;
 }
