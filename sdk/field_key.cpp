@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "sdk/decoder_host.h"
+#include "sdk/field_tree.h"
+#include "sdk/text_copy.h"
 
 namespace zv::decoder {
 
@@ -47,7 +49,11 @@ ZV_PACKET_FIELD_NODE* SetKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, ui
 }
 
 ZV_PACKET_FIELD_NODE* SetTextKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, const char* value) {
-  if (node != nullptr) StoreKey(node, TextValue(node->FieldText, key, value));
+  if (node == nullptr) return node;
+  // A keys-only tree formatted no text: the value becomes the node's text.
+  bool writable = node->FieldText.Data != nullptr && node->FieldText.Size != 0 && value != nullptr;
+  if (detail::BuildingKeysOnly() && writable) CopyTextField(node->FieldText.Data, node->FieldText.Size, value);
+  StoreKey(node, TextValue(node->FieldText, key, value));
   return node;
 }
 

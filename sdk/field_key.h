@@ -29,6 +29,7 @@ ZV_PACKET_FIELD_NODE* SetKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, ui
 // A ZV_FIELD_TEXT key whose value is `value` as it stands in the node's text (its first
 // occurrence); when the text does not hold it (cut at the node text's size), what of it
 // the text holds from the first byte of the value is kept, or nothing.
+// In a keys-only tree (field_tree.h) the node has no text yet: `value` becomes its text.
 ZV_PACKET_FIELD_NODE* SetTextKey(ZV_PACKET_FIELD_NODE* node, const FieldKey& key, const char* value);
 
 // The key named `key` that the protocol `protocolName` lists (asked at bind time with its

@@ -32,8 +32,12 @@ void AppendChild(FieldNode* parent, FieldNode* child) {
 
 }  // namespace
 
-FieldTree::FieldTree(const Protocol& self, const LayerContext& layer, DWORD start)
-    : self_(self), fieldProtocol_(self.fieldProtocol), layer_(layer), start_(start) {}
+FieldTree::FieldTree(const Protocol& self, const LayerContext& layer, DWORD start, DWORD flags)
+    : self_(self),
+      fieldProtocol_(self.fieldProtocol),
+      layer_(layer),
+      start_(start),
+      flags_(flags) {}
 
 FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
   PROTOCOL_ANALYST_HOST* host = Host();
@@ -52,6 +56,7 @@ FieldNode* FieldTree::NewNode(FieldExtent extent, const char* name) {
   DWORD offset = std::min(extent.bitOffset, layerBits);
   node->BitOffset = start_ * 8 + offset;
   node->BitLength = std::min(extent.bitLength, layerBits - offset);
+  if (KeysOnly()) return node;
   CopyText(node->FieldProtocol, top_ == nullptr ? self_.fieldProtocol : fieldProtocol_);
   CopyText(node->FieldName, name);
   return node;
@@ -64,7 +69,7 @@ FieldNode* FieldTree::Top(FieldExtent extent, const char* format, ...) {
     return nullptr;
   }
   top_ = NewNode(extent, self_.fieldProtocol);
-  if (top_ == nullptr) return nullptr;
+  if (top_ == nullptr || KeysOnly()) return top_;
   va_list arguments;
   va_start(arguments, format);
   FormatNodeText(top_->FieldText, format, arguments);
@@ -80,21 +85,24 @@ FieldNode* FieldTree::Add(FieldNode* parent, FieldExtent extent, const char* nam
   }
   FieldNode* node = NewNode(extent, name);
   if (node == nullptr) return nullptr;
-  va_list arguments;
-  va_start(arguments, format);
-  FormatNodeText(node->FieldText, format, arguments);
-  va_end(arguments);
+  if (!KeysOnly()) {
+    va_list arguments;
+    va_start(arguments, format);
+    FormatNodeText(node->FieldText, format, arguments);
+    va_end(arguments);
+  }
   AppendChild(parent, node);
   return node;
 }
 
 FieldNode* FieldTree::Malformed(FieldNode* parent, FieldExtent extent, const char* reasonFormat, ...) {
+  malformedShown_ = true;
+  if (KeysOnly()) return Add(parent, extent, "Malformed", "%s", "");
   char reason[kNodeTextSize];
   va_list arguments;
   va_start(arguments, reasonFormat);
   FormatTextV(reason, sizeof reason, reasonFormat, arguments);
   va_end(arguments);
-  malformedShown_ = true;
   return Add(parent, extent, "Malformed", "[Malformed or truncated: %s]", reason);
 }
 
@@ -118,6 +126,14 @@ void FieldTree::Discard() {
 }
 
 namespace detail {
+
+namespace {
+thread_local bool tBuildingKeysOnly = false;
+}  // namespace
+
+KeysOnlyScope::KeysOnlyScope(bool keysOnly) : previous_(tBuildingKeysOnly) { tBuildingKeysOnly = keysOnly; }
+KeysOnlyScope::~KeysOnlyScope() { tBuildingKeysOnly = previous_; }
+bool BuildingKeysOnly() { return tBuildingKeysOnly; }
 
 FieldNode** FieldTreeOutput(const Query& query) {
   if (query.context == nullptr || query.out == nullptr || query.outLength < sizeof(FieldNode*)) return nullptr;
@@ -162,7 +178,10 @@ int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& lay
       while (*place != nullptr) place = &(*place)->Next;
     }
     DWORD ignored = 0;
-    head.ChildProtocol->QueryHandler(head.ChildContext, PA_QUERY_FIELD_TREE, &childStart, sizeof childStart, place,
+    ZV_FIELD_TREE_REQUEST request{childStart, query.FieldTreeFlags()};
+    // The flags go on only when there are any, so that children see the plain start offset as before.
+    DWORD inLength = request.Flags != 0 ? sizeof request : sizeof childStart;
+    head.ChildProtocol->QueryHandler(head.ChildContext, PA_QUERY_FIELD_TREE, &request, inLength, place,
                                      sizeof *place, &ignored);
   }
   return PS_SUCCESS;

@@ -17,6 +17,10 @@
 //
 // A failed allocation makes every later Top/Add do nothing and return empty, so a
 // description is written straight through; AnswerFieldTree then frees what was built.
+//
+// A host that reads only keys (a display filter) asks with ZV_FIELD_TREE_KEYS_ONLY: the
+// tree then has the same nodes, extents and keys, but Top and Add format no texts, and
+// SetTextKey writes the value itself as the node's text. Describe functions need not care.
 #pragma once
 
 #include "sdk/decoder_host.h"
@@ -42,7 +46,8 @@ constexpr FieldExtent Bits(DWORD byte, DWORD firstBit, DWORD count) {
 
 class FieldTree {
  public:
-  FieldTree(const Protocol& self, const LayerContext& layer, DWORD start);
+  // flags: the ZV_FIELD_TREE_... flags of the query.
+  FieldTree(const Protocol& self, const LayerContext& layer, DWORD start, DWORD flags);
   FieldTree(const FieldTree&) = delete;
   FieldTree& operator=(const FieldTree&) = delete;
 
@@ -86,6 +91,10 @@ class FieldTree {
 
   int Status() const { return status_; }
   FieldNode* TopNode() const { return top_; }
+  // The query's ZV_FIELD_TREE_... flags, for a tree built on behalf of another protocol.
+  DWORD Flags() const { return flags_; }
+  // True when the host reads only keys: texts are left empty.
+  bool KeysOnly() const { return (flags_ & ZV_FIELD_TREE_KEYS_ONLY) != 0; }
   // Frees every node built so far.
   void Discard();
 
@@ -96,6 +105,7 @@ class FieldTree {
   const char* fieldProtocol_;
   const LayerContext& layer_;
   DWORD start_;
+  DWORD flags_;
   FieldNode* top_ = nullptr;
   int status_ = PS_SUCCESS;
   bool childUnderTop_ = false;
@@ -110,6 +120,19 @@ inline void SetReference(FieldNode* node, const char* reference) {
 }
 
 namespace detail {
+// Marks this thread as building a keys-only tree while it lives (SetTextKey reads it).
+class KeysOnlyScope {
+ public:
+  explicit KeysOnlyScope(bool keysOnly);
+  ~KeysOnlyScope();
+  KeysOnlyScope(const KeysOnlyScope&) = delete;
+  KeysOnlyScope& operator=(const KeysOnlyScope&) = delete;
+
+ private:
+  bool previous_;
+};
+bool BuildingKeysOnly();
+
 FieldNode** FieldTreeOutput(const Query& query);
 int FinishFieldTree(const Query& query, FieldTree& tree, const LayerContext& layer, FieldNode** out);
 }  // namespace detail
@@ -125,8 +148,11 @@ int AnswerFieldTree(const Query& query, const Protocol& self, void (*describe)(c
   if (out == nullptr) return PS_INVALID_PARAMETER;
   *out = nullptr;
   const Context& context = *query.ContextAs<Context>();
-  FieldTree tree(self, context.layer, query.StartOffset());
-  describe(context, tree);
+  FieldTree tree(self, context.layer, query.StartOffset(), query.FieldTreeFlags());
+  {
+    detail::KeysOnlyScope scope(tree.KeysOnly());
+    describe(context, tree);
+  }
   return detail::FinishFieldTree(query, tree, context.layer, out);
 }
 

@@ -13,6 +13,13 @@ DWORD Query::StartOffset() const {
   return start;
 }
 
+DWORD Query::FieldTreeFlags() const {
+  ZV_FIELD_TREE_REQUEST request{};
+  if (in == nullptr || inLength < sizeof request) return 0;
+  std::memcpy(&request, in, sizeof request);
+  return request.Flags;
+}
+
 int ForwardQuery(const Query& query, int withoutChild) {
   if ((query.code & PA_QUERY_PROTOCOL_LEVEL_BIT) != 0) return PS_UNSUPPORTED_QUERY;
   const auto* head = query.ContextAs<ZV_CONTEXT_HEAD>();

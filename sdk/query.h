@@ -21,6 +21,8 @@ struct Query {
 
   // The optional DWORD start offset of this layer (codes 1 and 2): 0 when absent.
   DWORD StartOffset() const;
+  // The flags of a ZV_FIELD_TREE_REQUEST given as input (code 2): 0 when the input is shorter.
+  DWORD FieldTreeFlags() const;
   void SetUsed(DWORD count) const {
     if (used != nullptr) *used = count;
   }

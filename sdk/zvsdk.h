@@ -58,6 +58,18 @@ enum : DWORD {
   PA_QUERY_IP_PROTOCOL_NAME = 211, // IP
   PA_QUERY_IP_PROTOCOL_TABLE = 212,// IP
 };
+
+// The input of PA_QUERY_FIELD_TREE may be this record (input length 8) instead of the
+// plain DWORD start offset: a decoder that reads only the start offset still answers.
+struct ZV_FIELD_TREE_REQUEST {
+  DWORD StartOffset;
+  DWORD Flags;  // ZV_FIELD_TREE_...
+};
+enum : DWORD {
+  // Only the nodes' keys, protocols, extents and links will be read: their FieldProtocol,
+  // FieldName and FieldText may stay empty, except the text a text key's value lies in.
+  ZV_FIELD_TREE_KEYS_ONLY = 1,
+};
 constexpr DWORD PA_QUERY_PROTOCOL_LEVEL_BIT = 0x80;  // codes with this bit are never forwarded
 
 // Host interface version: major in the high half.

@@ -246,7 +246,7 @@ void DescribeUnhandedMessage(const SessionContext& session, const ControlProtoco
   LayerContext message{};
   message.headerLength = session.payload.Length();
   message.length = session.payload.Length();
-  FieldTree messageTree(control.protocol, message, tree.Start() + kSessionHeaderLength);
+  FieldTree messageTree(control.protocol, message, tree.Start() + kSessionHeaderLength, tree.Flags());
   DescribeControlMessage(control, ControlMessage{session.payload}, messageTree);
   tree.Append(messageTree);
 }

@@ -90,7 +90,10 @@ int PsGetPacketSummary(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_SUMMARY* summar
   return status;
 }
 
-int PsGetPacketFieldTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** firstNode) {
+namespace {
+
+// The field tree query with the plain start offset, or with a request record when there are flags.
+int GetFieldTree(ZV_CATPURE_DATA_PACKET* packet, DWORD flags, ZV_PACKET_FIELD_NODE** firstNode) {
   if (firstNode == nullptr) return PS_INVALID_PARAMETER;
   *firstNode = nullptr;
   PROTOCOL_HANDLE root = PsGetRootProtocol(packet);
@@ -98,12 +101,23 @@ int PsGetPacketFieldTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** 
   void* rootContext = nullptr;
   int status = PsAnalyzePacket(root, nullptr, nullptr, packet, &rootContext, nullptr);
   if (status != PS_SUCCESS) return status;
-  DWORD start = 0;
+  ZV_FIELD_TREE_REQUEST request{0, flags};
+  DWORD inLength = flags != 0 ? sizeof request : sizeof request.StartOffset;
   DWORD used = 0;
-  status = root->QueryHandler(rootContext, PA_QUERY_FIELD_TREE, &start, sizeof start, firstNode, sizeof *firstNode,
+  status = root->QueryHandler(rootContext, PA_QUERY_FIELD_TREE, &request, inLength, firstNode, sizeof *firstNode,
                               &used);
   root->FreeContextHandler(rootContext);
   return status;
+}
+
+}  // namespace
+
+int PsGetPacketFieldTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** firstNode) {
+  return GetFieldTree(packet, 0, firstNode);
+}
+
+int PsGetPacketKeyTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** firstNode) {
+  return GetFieldTree(packet, ZV_FIELD_TREE_KEYS_ONLY, firstNode);
 }
 
 int PsGetPacketColor(DWORD* colour, const PROTOCOL_HANDLE* path, DWORD count) {

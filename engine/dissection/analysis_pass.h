@@ -27,6 +27,12 @@ int PsGetPacketSummary(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_SUMMARY* summar
 // (both flags 1). Statuses as PsGetPacketSummary; the node pointer is empty on failure.
 int PsGetPacketFieldTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** firstNode);
 
+// The same tree for reading keys only (ZV_FIELD_TREE_KEYS_ONLY): the nodes, their extents,
+// protocols and keys are those of the whole tree, but decoders built on the decoder
+// framework leave the texts empty (a text key's node holds just its value). Decoders that
+// do not know the flag give the whole tree.
+int PsGetPacketKeyTree(ZV_CATPURE_DATA_PACKET* packet, ZV_PACKET_FIELD_NODE** firstNode);
+
 // The colour of a path: the innermost protocol's TextColor, unless an outer protocol has
 // MarkSubProtocols, in which case the outermost such protocol's; 0 for an empty path.
 int PsGetPacketColor(DWORD* colour, const PROTOCOL_HANDLE* path, DWORD count);

@@ -99,7 +99,9 @@ void GatherPacketFields(PacketFields& fields, ZV_CATPURE_DATA_PACKET* packet, co
 }
 
 bool FilterMatcher::Matches(const FilterProgram& program, ZV_CATPURE_DATA_PACKET* packet, const PacketPlace& place) {
-  GatherPacketFields(fields_, packet, place, program.needsFieldTree);
+  ZV_PACKET_FIELD_NODE* first = nullptr;
+  if (program.needsFieldTree && PsGetPacketKeyTree(packet, &first) != PS_SUCCESS) first = nullptr;
+  fields_.Adopt(packet, place, first);
   return !program.nodes.empty() && Evaluate(program, program.root);
 }
 

@@ -21,14 +21,18 @@ void PacketFields::Gather(const ZV_CATPURE_DATA_PACKET* packet, const PacketPlac
   protocols_.clear();
   pending_.clear();
   if (first != nullptr) pending_.push_back(first);
+  PROTOCOL_HANDLE lastProtocol = nullptr;
   while (!pending_.empty()) {  // a node, its children, then its next sibling
     const ZV_PACKET_FIELD_NODE* node = pending_.back();
     pending_.pop_back();
     FieldValue value = GetFieldValue(node, packet->Frame, packet->Header.CapturedLength);
     if (value.key != nullptr) values_.push_back(value);
-    if (node->Protocol != nullptr && std::find(protocols_.begin(), protocols_.end(), node->Protocol) == protocols_.end()) {
+    // A layer's nodes share its protocol: look it up only when it changes.
+    if (node->Protocol != nullptr && node->Protocol != lastProtocol &&
+        std::find(protocols_.begin(), protocols_.end(), node->Protocol) == protocols_.end()) {
       protocols_.push_back(node->Protocol);
     }
+    lastProtocol = node->Protocol;
     if (node->Next != nullptr) pending_.push_back(node->Next);
     if (node->FirstChild != nullptr) pending_.push_back(node->FirstChild);
   }

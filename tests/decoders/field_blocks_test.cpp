@@ -55,7 +55,7 @@ void DescribeWithBlocks(const BlockContext& context, FieldTree& tree) {
   LayerContext inner{};
   inner.headerLength = context.layer.length - 4;
   inner.length = context.layer.length - 4;
-  FieldTree innerTree(gInner, inner, tree.Start() + 4);
+  FieldTree innerTree(gInner, inner, tree.Start() + 4, tree.Flags());
   FieldNode* innerTop = innerTree.Top(Bytes(0, 6), "Inner");
   innerTree.Add(innerTop, Bytes(1, 20), "Clamped", "Clamped");
   tree.Append(innerTree);
