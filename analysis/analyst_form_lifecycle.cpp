@@ -1,5 +1,6 @@
 // The analysis window's life: its settings in the window-layout record, closing, and
 // giving back what it held when it is destroyed.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -12,6 +13,7 @@
 #include "analysis/statistics/statistics_pages.h"
 #include "analysis/unsaved_packets_query.h"
 #include "analysis/zv_data_analyst_form.h"
+#include "platform/heap_release.h"
 #include "widgets/hex_editor.h"
 #include "widgets/shell_services.h"
 #include "widgets/window_layout.h"
@@ -34,6 +36,8 @@ TZVDataAnalystForm::~TZVDataAnalystForm() {
   ClearPacketView();
   GiveBackListedPackets();
   ReleaseQueuedPackets();
+  // Once the window's controls are gone too, their freed memory goes back to the system.
+  QTimer::singleShot(0, qApp, &zv::platform::ReleaseFreeHeapMemory);
 }
 
 void TZVDataAnalystForm::GiveBackListedPackets() {

@@ -9,9 +9,14 @@
 
 namespace {
 
+std::atomic<uint64_t> livePackets{0};
+std::atomic<uint64_t> liveBytes{0};
+
 ZV_CATPURE_DATA_PACKET* AllocatePacket(ZV_ADAPTER_OPEN_BLOCK* adapter, DWORD capturedLength) {
   auto* packet = static_cast<ZV_CATPURE_DATA_PACKET*>(std::calloc(1, ZvPacketAllocationSize(capturedLength)));
   if (packet == nullptr) return nullptr;
+  livePackets.fetch_add(1, std::memory_order_relaxed);
+  liveBytes.fetch_add(ZvPacketAllocationSize(capturedLength), std::memory_order_relaxed);
   packet->Adapter = adapter;
   packet->ReferenceCount = 1;
   if (adapter != nullptr) ReferenceAdapterBlock(adapter);
@@ -52,7 +57,13 @@ int PsDereferencePacket(ZV_CATPURE_DATA_PACKET* packet) {
   int remaining = std::atomic_ref<int>(packet->ReferenceCount).fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (remaining == 0) {
     if (packet->Adapter != nullptr) ReleaseAdapterBlock(packet->Adapter);
+    livePackets.fetch_sub(1, std::memory_order_relaxed);
+    liveBytes.fetch_sub(ZvPacketAllocationSize(packet->Header.CapturedLength), std::memory_order_relaxed);
     std::free(packet);
   }
   return remaining;
+}
+
+PacketsInUse PsPacketsInUse() {
+  return {livePackets.load(std::memory_order_relaxed), liveBytes.load(std::memory_order_relaxed)};
 }

@@ -2,6 +2,8 @@
 // capture thread, queues and packet lists without copying.
 #pragma once
 
+#include <cstdint>
+
 #include "sdk/zvsdk.h"
 
 // A packet from a driver read buffer holding the capture header and the frame. Null when
@@ -16,6 +18,13 @@ ZV_CATPURE_DATA_PACKET* PsCreateSendPacket(ZV_ADAPTER_OPEN_BLOCK* adapter, const
 // releases its adapter block.
 int PsReferencePacket(ZV_CATPURE_DATA_PACKET* packet);
 int PsDereferencePacket(ZV_CATPURE_DATA_PACKET* packet);
+
+// The packet records alive now in the whole program and the bytes allocated for them.
+struct PacketsInUse {
+  uint64_t packets = 0;
+  uint64_t bytes = 0;
+};
+PacketsInUse PsPacketsInUse();
 
 // The capture header and the frame as one block (what capture data files store).
 inline size_t PacketRecordSize(const ZV_CATPURE_DATA_PACKET* packet) {

@@ -274,6 +274,25 @@ TEST_F(CaptureFileWindowTest, SavedOrOpenedPacketsCloseWithoutAQuestion) {
   EXPECT_TRUE(live->parentWidget()->close());
 }
 
+// A closed window gives back every packet record it held: listed, shown in the packet
+// view, or counted on the statistics pages.
+TEST_F(CaptureFileWindowTest, ClosingTheWindowReleasesEveryPacketItHeld) {
+  const std::string path = ScratchPath("five.zvd");
+  ASSERT_EQ(SaveCaptureData(path, packets_), PS_SUCCESS);
+  const PacketsInUse before = PsPacketsInUse();
+  TZVDataAnalystForm* window = OpenFile(path);
+  auto* grid = Find<QTableView>(window, "DataStringGrid");
+  grid->selectRow(2);
+  ProcessEvents();
+  EXPECT_EQ(PsPacketsInUse().packets, before.packets + 5);
+  EXPECT_GT(PsPacketsInUse().bytes, before.bytes);
+  ASSERT_TRUE(window->parentWidget()->close());
+  ProcessEvents();
+  EXPECT_EQ(PsPacketsInUse().packets, before.packets);
+  EXPECT_EQ(PsPacketsInUse().bytes, before.bytes);
+  EXPECT_EQ(shell_.Memory().Used, 0u);
+}
+
 // The keyboard may reach the list before its first packet (a window opened for a file
 // takes it at once): the empty list's placeholder row must not become current, or the
 // first packet, once it fills that row, could not be chosen by a click.

@@ -48,6 +48,26 @@ TEST(PacketRecord, CopiesHeaderAndFrameAndHoldsTheAdapter) {
   EXPECT_EQ(PsDereferencePacket(packet), 0);  // frees packet and block (ASan checks)
 }
 
+TEST(PacketRecord, PacketsInUseCountRecordsUntilTheirLastRelease) {
+  const PacketsInUse before = PsPacketsInUse();
+  std::vector<BYTE> buffer = ReadBuffer(60, 60);
+  ZV_CATPURE_DATA_PACKET* read = PsCreatePacket(nullptr, buffer.data(), buffer.size());
+  const BYTE frame[100] = {};
+  ZV_CATPURE_DATA_PACKET* composed = PsCreateSendPacket(nullptr, frame, sizeof frame);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(composed, nullptr);
+  const uint64_t bytes = ZvPacketAllocationSize(60) + ZvPacketAllocationSize(100);
+  EXPECT_EQ(PsPacketsInUse().packets, before.packets + 2);
+  EXPECT_EQ(PsPacketsInUse().bytes, before.bytes + bytes);
+  PsReferencePacket(read);
+  PsDereferencePacket(read);
+  EXPECT_EQ(PsPacketsInUse().packets, before.packets + 2) << "a reference is still held";
+  PsDereferencePacket(read);
+  PsDereferencePacket(composed);
+  EXPECT_EQ(PsPacketsInUse().packets, before.packets);
+  EXPECT_EQ(PsPacketsInUse().bytes, before.bytes);
+}
+
 TEST(PacketRecord, RefusesAHeaderClaimingMoreBytesThanDelivered) {
   std::vector<BYTE> buffer = ReadBuffer(20, 21);
   EXPECT_EQ(PsCreatePacket(nullptr, buffer.data(), buffer.size()), nullptr);
