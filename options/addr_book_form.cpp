@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/addressbook/address_book.h"
 #include "engine/core/status.h"
@@ -13,6 +15,7 @@
 #include "options/add_addr_form.h"
 #include "options/address_texts.h"
 #include "options/dialog_title.h"
+#include "widgets/proportional_columns.h"
 
 namespace {
 
@@ -62,6 +65,17 @@ TAddrBookForm::TAddrBookForm(Mode mode, QWidget* parent) : CentredDialog(parent)
   layout->addLayout(MakeDialogTitle(this, "Address Book"));
   layout->addWidget(AddrListView);
   layout->addLayout(editButtons);
+  OpenWideEnoughForTheTexts();
+}
+
+// The columns start at their designed widths and keep those proportions as the dialog is
+// resized; the dialog opens as wide as it takes to show every text whole, within the screen.
+void TAddrBookForm::OpenWideEnoughForTheTexts() {
+  auto* columns = new ProportionalColumns(AddrListView);
+  const int designed = AddrListView->horizontalHeader()->length();
+  const int wanted = sizeHint().width() + columns->WidthShowingEveryText() - designed;
+  const int room = screen()->availableGeometry().width() * 9 / 10;
+  resize(std::max(sizeHint().width(), std::min(wanted, room)), sizeHint().height());
 }
 
 void TAddrBookForm::CreateList() {

@@ -34,6 +34,7 @@ class TAddrBookForm : public CentredDialog {
 
  private:
   void CreateList();
+  void OpenWideEnoughForTheTexts();
   QToolButton* AddEditButton(const char* name, const QString& hint, QStyle::StandardPixmap picture,
                              void (TAddrBookForm::*handler)());
   void ShowRow(int row);

@@ -1,6 +1,8 @@
 // The address book window: its rows, the refusals on system and read-only entries, every
 // change saved to "AddrBox.dat" at once, and the two modes.
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -66,6 +68,43 @@ TEST_F(AddressBookWindowTest, RowsShowTheListedEntriesInBookOrder) {
     EXPECT_EQ(list->horizontalHeaderItem(column)->text(), headers[column]);
     EXPECT_EQ(list->columnWidth(column), widths[column]);
   }
+}
+
+// The dialog opens wide enough for every text, within the screen, and its columns keep
+// the designed proportions and fill the list as the dialog is resized (a narrow dialog
+// scrolls instead of squeezing them below the designed widths).
+TEST_F(AddressBookWindowTest, ColumnsShowWholeTextsAndStretchWithTheDialog) {
+  AddUserEntries({UserEntry(ZV_ADDRESS_IP, "Long station name", 7)});
+  TAddrBookForm form(TAddrBookForm::Mode::Normal);
+  auto* list = Find<QTableWidget>(&form, "AddrListView");
+  form.show();
+  ProcessEvents();
+  const QFontMetrics metrics(list->font());
+  for (int row = 0; row < list->rowCount(); ++row) {
+    for (int column = 0; column < list->columnCount(); ++column) {
+      const QString text = list->item(row, column)->text();
+      EXPECT_GT(list->columnWidth(column), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+  const int designed[] = {100, 75, 110, 150};
+  struct Case { int width; };
+  for (Case c : {Case{1000}, Case{700}, Case{1200}, Case{200}}) {
+    form.resize(c.width, form.height());
+    ProcessEvents();
+    const int total = list->horizontalHeader()->length();
+    EXPECT_EQ(total, std::max(list->viewport()->width(), 435)) << c.width;
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_NEAR(list->columnWidth(column), designed[column] * total / 435.0, 2) << c.width << " column " << column;
+    }
+  }
+}
+
+TEST_F(AddressBookWindowTest, ANameTooLongForTheScreenOpensTheDialogNoWiderThanTheScreen) {
+  AddUserEntries({UserEntry(ZV_ADDRESS_IP, std::string(60, 'W').c_str(), 7)});
+  TAddrBookForm form(TAddrBookForm::Mode::Normal);
+  form.show();
+  ProcessEvents();
+  EXPECT_LE(form.frameGeometry().width(), form.screen()->availableGeometry().width());
 }
 
 TEST_F(AddressBookWindowTest, SystemAndReadOnlyEntriesAreNeitherChangedNorDeleted) {
