@@ -1,5 +1,6 @@
-// The analysis window's HTML report: the sections chosen in the options dialog, the
-// statistics lists as they are shown, the chart pictures in the charts' current kinds,
+// The analysis window's HTML report: the sections chosen in the options dialog (without
+// the direction and size counts of a window that never captured live), the statistics
+// lists as they are shown, the chart pictures in the charts' current kinds,
 // and the packet table.
 #include <QApplication>
 #include <QTreeWidget>
@@ -88,6 +89,7 @@ void FillStatisticsSections(HtmlReport& report, const HtmlExportChoices& choices
 
 void TZVDataAnalystForm::ExportHtmlReport(const QString& path) {
   TZVHtmlExpOptForm options(this);
+  if (!capturedLive_) options.LeaveOutLiveOnlySections();
   if (options.exec() != QDialog::Accepted) return;
   const HtmlExportChoices choices = options.Choices();
   QApplication::setOverrideCursor(Qt::WaitCursor);

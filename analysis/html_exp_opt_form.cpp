@@ -70,6 +70,14 @@ void TZVHtmlExpOptForm::PACheckBoxClick(bool checked) {
   if (checked) PSCheckBox->setChecked(true);
 }
 
+void TZVHtmlExpOptForm::LeaveOutLiveOnlySections() {
+  for (QCheckBox* box : {SDSCheckBox, SDCCheckBox, NSCheckBox, NCCheckBox}) {
+    box->setChecked(false);
+    box->setEnabled(false);
+    box->setToolTip("Counted only while capturing live");
+  }
+}
+
 HtmlExportChoices TZVHtmlExpOptForm::Choices() const {
   HtmlExportChoices choices;
   choices.macTraffic = MTSCheckBox->isChecked();

@@ -1,6 +1,7 @@
 // The dialog that chooses the sections of an HTML report. Every box starts checked;
 // asking for the packet details also asks for the packet table, and dropping the
-// packet table drops the details.
+// packet table drops the details. The general and size sections count directions, which
+// only a live capture has; a report of packets read from a file leaves them out.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +31,8 @@ class TZVHtmlExpOptForm : public QDialog {
  public:
   explicit TZVHtmlExpOptForm(QWidget* parent = nullptr);
   HtmlExportChoices Choices() const;
+  // Unchecks and disables the general and size boxes, saying why in their tooltips.
+  void LeaveOutLiveOnlySections();
 
  public slots:
   void PSCheckBoxClick(bool checked);

@@ -40,6 +40,18 @@ TEST_F(HtmlExportOptions, OffersEverySectionChecked) {
   }
 }
 
+TEST_F(HtmlExportOptions, LiveOnlySectionsLeftOutAreUncheckedAndCannotBeChecked) {
+  form_.LeaveOutLiveOnlySections();
+  for (const char* name : {"SDSCheckBox", "SDCCheckBox", "NSCheckBox", "NCCheckBox"}) {
+    EXPECT_FALSE(Box(name)->isChecked()) << name;
+    EXPECT_FALSE(Box(name)->isEnabled()) << name;
+    EXPECT_FALSE(Box(name)->toolTip().isEmpty()) << name;
+  }
+  const HtmlExportChoices choices = form_.Choices();
+  EXPECT_FALSE(choices.sizeTable || choices.sizeChart || choices.generalTable || choices.generalChart);
+  EXPECT_TRUE(choices.protocolTable && choices.protocolChart && choices.macTable && choices.ipChart);
+}
+
 TEST_F(HtmlExportOptions, PacketDetailsNeedThePacketTable) {
   Box("PSCheckBox")->click();
   EXPECT_FALSE(Box("PACheckBox")->isChecked()) << "no details without the table";

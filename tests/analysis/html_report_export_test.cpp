@@ -20,9 +20,14 @@ const char* const kChartSuffixes[] = {"_netchart.jpg", "_protchart.jpg", "_MacCh
 
 class HtmlReportExportTest : public AnalysisWindowTest {
  protected:
-  HtmlReportExportTest() {
-    window_ = OpenWindow();
+  HtmlReportExportTest() { window_ = OpenWindow(); }
+  // Two packets, captured live or (as from a file) not.
+  void Fill(bool live) {
+    if (live) {
+      ASSERT_TRUE(window_->StartLiveCapture());
+    }
     Deliver(window_, {ProbeFrame(kPayloadType, 80, 1), ProbeFrame(kPlainType, 60, 2)});
+    if (live) window_->StopLiveCapture();
   }
   // Export through the tool button: the report path in the HTML filter, then the options
   // dialog with the named boxes unchecked.
@@ -42,6 +47,7 @@ class HtmlReportExportTest : public AnalysisWindowTest {
 };
 
 TEST_F(HtmlReportExportTest, TheReportHoldsEverySectionAndTheChartPicturesLieBesideIt) {
+  Fill(true);
   const std::string path = ScratchPath("rep.htm");
   Export(path, {});
   const std::string html = ReadText(path);
@@ -60,6 +66,7 @@ TEST_F(HtmlReportExportTest, TheReportHoldsEverySectionAndTheChartPicturesLieBes
 }
 
 TEST_F(HtmlReportExportTest, SectionsLeftOutAreNeitherWrittenNorPictured) {
+  Fill(true);
   const std::string path = ScratchPath("part.htm");
   Export(path, {"PACheckBox", "MCCheckBox", "NSCheckBox"});
   const std::string html = ReadText(path);
@@ -74,7 +81,28 @@ TEST_F(HtmlReportExportTest, SectionsLeftOutAreNeitherWrittenNorPictured) {
   EXPECT_FALSE(FileExists(ScratchPath("minus.gif")));
 }
 
+// Direction and size counts are made only while capturing live: a report of packets
+// read from a file leaves out their all-zero sections and keeps the others.
+TEST_F(HtmlReportExportTest, AReportOfPacketsNotCapturedLiveLeavesOutTheDirectionAndSizeSections) {
+  Fill(false);
+  const std::string path = ScratchPath("file.htm");
+  Export(path, {});
+  const std::string html = ReadText(path);
+  for (const char* heading : {"Network Statistics Report", "Network Statistics Chart", "Size Distribution Report",
+                              "Size Distribution Chart"}) {
+    EXPECT_EQ(html.find(heading), std::string::npos) << heading;
+  }
+  for (const char* heading : {"Protocol Statistics Report", "Protocol Statistics Chart", "Mac Statistics Report",
+                              "IP Statistics Chart", "Packet Analyzer Report"}) {
+    EXPECT_NE(html.find(heading), std::string::npos) << heading;
+  }
+  EXPECT_FALSE(FileExists(ScratchPath("file_netchart.jpg")));
+  EXPECT_FALSE(FileExists(ScratchPath("file_SizeChart.jpg")));
+  EXPECT_TRUE(FileExists(ScratchPath("file_protchart.jpg")));
+}
+
 TEST_F(HtmlReportExportTest, CancellingTheOptionsWritesNothing) {
+  Fill(true);
   const std::string path = ScratchPath("none.htm");
   AnswerNextFileDialog("ExportDialog", QString::fromStdString(path), kHtmlFilter);
   OnNextModalDialog("ZVHtmlExpOptForm", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });

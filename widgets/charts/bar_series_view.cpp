@@ -9,6 +9,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "widgets/charts/column_legend.h"
+
 namespace {
 
 QAbstractBarSeries* MakeSeries(bool horizontal) {
@@ -28,8 +30,7 @@ BarSeriesView::BarSeriesView(QChart* chart, const ChartPoints& points, bool hori
   chart_->addAxis(categoryAxis_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart_->addAxis(valueAxis_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   Attach();
-  chart_->legend()->setAlignment(Qt::AlignRight);
-  chart_->legend()->show();
+  legend_ = std::make_unique<ColumnLegend>(chart_);
   SetMarks(points, ChartTotal(points));
 }
 
@@ -40,6 +41,7 @@ void BarSeriesView::Attach() {
 }
 
 BarSeriesView::~BarSeriesView() {
+  legend_.reset();
   chart_->removeSeries(series_);
   chart_->removeAxis(categoryAxis_);
   chart_->removeAxis(valueAxis_);
@@ -66,11 +68,15 @@ void BarSeriesView::SetValue(int index, double value) { sets_[static_cast<size_t
 
 void BarSeriesView::SetMarks(const ChartPoints& points, double total) {
   double largest = 0;
+  std::vector<ColumnLegend::Entry> entries;
   for (size_t i = 0; i < sets_.size(); ++i) {
-    QString mark = ShownChartText(ChartMark(points[i], total));
-    if (sets_[i]->label() != mark) sets_[i]->setLabel(mark);  // each change redoes the legend
+    const QString mark = ChartMark(points[i], total);
+    const QString shown = ShownChartText(mark);
+    if (sets_[i]->label() != shown) sets_[i]->setLabel(shown);
+    entries.push_back({points[i].color, mark});
     largest = std::max(largest, points[i].value);
   }
+  legend_->SetEntries(std::move(entries));
   // The axis moves only when the bars outgrow it or fall below half of it: every range
   // change lays out all bars again.
   double top = largest > 0 ? largest * 1.1 : 1;

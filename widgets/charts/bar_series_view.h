@@ -1,11 +1,13 @@
 // Bar and horizontal bar: one bar per point in the point's colour, side by side, with
-// the marks in the legend. The value axis follows the largest value.
+// the marks in the legend (column_legend.h). The value axis follows the largest value.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "widgets/charts/chart_series_view.h"
 
+class ColumnLegend;
 class QAbstractBarSeries;
 class QBarCategoryAxis;
 class QBarSet;
@@ -30,4 +32,5 @@ class BarSeriesView : public ChartSeriesView {
   QBarCategoryAxis* categoryAxis_;
   QValueAxis* valueAxis_;
   std::vector<QBarSet*> sets_;
+  std::unique_ptr<ColumnLegend> legend_;
 };

@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QSet>
 #include <QTextDocument>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -17,6 +18,7 @@
 
 #include "tests/gui_support/gui_test_helpers.h"
 #include "tests/gui_support/qt_test_application.h"
+#include "widgets/charts/column_legend.h"
 #include "widgets/charts/zv_chart.h"
 
 namespace {
@@ -283,3 +285,35 @@ TEST_F(ChartTest, AnEmptyChartSaysWhatItsTextSaysUntilItHasAPoint) {
 }
 
 }  // namespace
+
+// A report's bar chart is 300 pixels high: a legend with more entries than fit in one
+// column goes on in more columns, each entry whole and inside the picture.
+TEST_F(ChartTest, ABarLegendTooLongForOneColumnShowsEveryEntryInTheChart) {
+  for (ChartKind kind : {ChartKind::Bar, ChartKind::HorizontalBar}) {
+    chart_.Clear();
+    chart_.SetKind(kind);
+    chart_.resize(700, 300);
+    for (int i = 0; i < 30; ++i) chart_.AddPoint(QString("Protocol number %1").arg(i), 100 + i);
+    zv::test::ProcessEvents(50);  // shown at the picture's size, so both have one layout
+    chart_.SetBackgroundColor(Qt::white);
+    const QImage picture = chart_.RenderPicture(QSize(700, 300));
+    ColumnLegend* legend = nullptr;
+    for (QGraphicsItem* item : chart_.Chart()->childItems()) {
+      if (auto* found = dynamic_cast<ColumnLegend*>(item)) legend = found;
+    }
+    ASSERT_NE(legend, nullptr);
+    EXPECT_GE(legend->Columns(), 2);
+    EXPECT_FALSE(chart_.Chart()->legend()->isVisible()) << "Qt's one-column legend is hidden";
+    const QRect area = legend->boundingRect().toAlignedRect();
+    EXPECT_TRUE(QRect(0, 0, 700, 300).contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
+                                                      << area.height();
+    EXPECT_LE(area.left(), chart_.Chart()->plotArea().right() + 60) << "the plot makes room beside it";
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) colours.insert(picture.pixel(x, y));
+    }
+    for (int i = 0; i < chart_.PointCount(); ++i) {
+      EXPECT_TRUE(colours.contains(chart_.PointColor(i).rgb())) << "entry " << i << " drawn";
+    }
+  }
+}
