@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QValueAxis>
@@ -83,5 +84,6 @@ void BarSeriesView::SetMarks(const ChartPoints& points, double total) {
   if (valueAxis_->max() < top || valueAxis_->max() > 2 * top) {
     valueAxis_->setRange(0, top);
     valueAxis_->applyNiceNumbers();
+    chart_->layout()->invalidate();  // room for the new labels' width
   }
 }
