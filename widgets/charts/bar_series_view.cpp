@@ -28,6 +28,7 @@ BarSeriesView::BarSeriesView(QChart* chart, const ChartPoints& points, bool hori
   categoryAxis_->setLabelsVisible(false);
   categoryAxis_->setGridLineVisible(false);
   valueAxis_->setLabelFormat("%.10g");
+  valueAxis_->setTruncateLabels(false);  // Qt cut "1000" to "1..." beside the column legend
   chart_->addAxis(categoryAxis_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart_->addAxis(valueAxis_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   Attach();
