@@ -8,7 +8,8 @@
 #
 #   scripts/gui-tour.sh OUTPUT_DIR [WIDTHxHEIGHT ...]     (default: 1600x1000 800x600)
 #
-# Pictures go to OUTPUT_DIR/<size>/NN-step.png. The program is taken from $BUILD_DIR/bin
+# Pictures go to OUTPUT_DIR/<size>/NN-step.png, with the chart pictures of the HTML report
+# the tour exports. The program is taken from $BUILD_DIR/bin
 # (default build-test); the virtual X server's display number is $TOUR_DISPLAY (default: a
 # random one from 90 to 98). Needs: Xvfb, openbox, xdotool, xwininfo (x11-utils) and import
 # (imagemagick). Not part of the test command: it needs a window manager and takes time.
@@ -46,6 +47,13 @@ window() {
   xdotool windowactivate --sync "$id" 2>/dev/null || true
   echo "$id"
 }
+# Says so when a window whose title matches is still shown (after asking it to close).
+gone() {
+  sleep 0.5
+  if xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then
+    echo "step $step: window \"$1\" still open" >&2
+  fi
+}
 # Opens the main window's menu that is `right` menus after File and chooses the item
 # `down` items below its first (disabled and hidden items are passed over).
 menu() {
@@ -59,6 +67,7 @@ menu() {
 
 tour() {  # tour SIZE
   local size=$1 display=:${TOUR_DISPLAY:-$((90 + RANDOM % 9))} scratch
+  local width=${size%x*} height=${size#*x}
   shots="$output/$size"
   step=0
   mkdir -p "$shots"
@@ -87,7 +96,10 @@ tour() {  # tour SIZE
   shot capturing
   key ctrl+Home ctrl+Down ctrl+Down ctrl+Down ctrl+Down  # the fifth packet
   shot packet-selected
-  key Tab Home asterisk  # into the decode tree, every node opened
+  # A click into the decode tree (between the list above and the hex view below), then
+  # its first node opened with everything under it.
+  xdotool mousemove "$((width * 3 / 10))" "$((height * 58 / 100))" click 1
+  key Home asterisk
   shot tree-expanded
   for page in general protocol mac-traffic mac-statistics ip-traffic ip-statistics size; do
     key ctrl+Next
@@ -100,6 +112,7 @@ tour() {  # tour SIZE
   typed "example"
   key Return
   shot find-result
+  key Escape  # the "No match" message, when the search found nothing
   key ctrl+e
   window "^Export" >/dev/null
   shot export-dialog
@@ -109,14 +122,17 @@ tour() {  # tour SIZE
   key Return
   sleep 1
   shot export-done
+  cp "$scratch"/report_*.jpg "$shots/" 2>/dev/null || echo "step $step: the report wrote no chart pictures" >&2
   menu 3 1  # Monitor > Options ...
   window "Option" >/dev/null
   shot options-window
   key alt+F4
+  gone "Option"
   menu 4 0  # Tools > Address Book
   window "Address Book" >/dev/null
   shot address-book
   key alt+F4
+  gone "Address Book"
   menu 4 1  # Tools > Packet Generator
   shot packet-generator
   menu 0 3  # File > Exit
