@@ -69,8 +69,10 @@ DWORD StartOffset(const void* in, DWORD inLength) {
   return start;
 }
 
+// Link type names are short ("IEEE802_11_RADIOTAP" is among the longest): the bound keeps
+// the whole line inside any summary text.
 void FrameText(char* text, size_t size, const LinkDataContext& data) {
-  std::snprintf(text, size, "Frame of link type %s, %u bytes", data.self->ProtocolName, data.length);
+  std::snprintf(text, size, "Frame of link type %.64s, %u bytes", data.self->ProtocolName, data.length);
 }
 
 int AnswerSummary(const LinkDataContext& data, DWORD start, void* out, DWORD outLength, DWORD* used) {
