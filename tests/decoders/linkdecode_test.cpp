@@ -22,22 +22,6 @@ class LinkRoots : public TcpIpDecoders {
 
 const Bytes kAddress = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x00, 0x00};
 
-Bytes Ipv4Datagram() {
-  Ipv4 ip;
-  ip.payload = Udp{5000, 9999, {}, Text("query")}.Build();
-  return ip.Build();
-}
-
-Bytes Ipv6Datagram() {
-  Bytes udp = Udp{5000, 9999, {}, Text("query")}.Build();
-  Bytes source(16, 0), destination(16, 0);
-  source[0] = destination[0] = 0xFE;
-  source[1] = destination[1] = 0x80;
-  source[15] = 1;
-  destination[15] = 2;
-  return Concat({{0x60, 0, 0, 0}, Word(static_cast<WORD>(udp.size())), {17, 64}, source, destination, udp});
-}
-
 Bytes CookedV1(WORD packetType, WORD hardwareType, WORD addressLength, WORD protocol, const Bytes& payload) {
   return Concat({Word(packetType), Word(hardwareType), Word(addressLength), kAddress, Word(protocol), payload});
 }
@@ -67,14 +51,14 @@ TEST_F(LinkRoots, CookedHeadersHandThePayloadOnByProtocolType) {
   };
   const Bytes arp = Concat({Word(1), Word(0x0800), {6, 4}, Word(1), kStationA, kHostA, Bytes(6, 0), kHostB});
   const Case cases[] = {
-      {"IPv4", "SLL", CookedV1(4, 1, 6, 0x0800, Ipv4Datagram()), {"SLL", "IP", "UDP"}},
+      {"IPv4", "SLL", CookedV1(4, 1, 6, 0x0800, Ipv4UdpDatagram("query")), {"SLL", "IP", "UDP"}},
       {"ARP", "SLL", CookedV1(1, 1, 6, 0x0806, arp), {"SLL", "ARP"}},
-      {"a VLAN tag", "SLL", CookedV1(0, 1, 6, 0x8100, VlanTagged(Ipv4Datagram())), {"SLL", "VLAN", "IP", "UDP"}},
+      {"a VLAN tag", "SLL", CookedV1(0, 1, 6, 0x8100, VlanTagged(Ipv4UdpDatagram("query"))), {"SLL", "VLAN", "IP", "UDP"}},
       {"LLC after protocol 4", "SLL", CookedV1(0, 1, 6, 0x0004, {0xF0, 0xF0, 0x03, 0, 0}), {"SLL", "LLC"}},
-      {"a netlink family is no Ethernet type", "SLL", CookedV1(4, 824, 0, 0x0800, Ipv4Datagram()), {"SLL"}},
+      {"a netlink family is no Ethernet type", "SLL", CookedV1(4, 824, 0, 0x0800, Ipv4UdpDatagram("query")), {"SLL"}},
       {"an unknown type", "SLL", CookedV1(0, 1, 6, 0x88B5, Text("data")), {"SLL"}},
-      {"IPv6 in version 2", "SLL2", CookedV2(0x86DD, 3, 1, 4, 6, Ipv6Datagram()), {"SLL2", "IPv6", "UDP"}},
-      {"IPv4 in version 2", "SLL2", CookedV2(0x0800, 1, 772, 0, 0, Ipv4Datagram()), {"SLL2", "IP", "UDP"}},
+      {"IPv6 in version 2", "SLL2", CookedV2(0x86DD, 3, 1, 4, 6, Ipv6UdpDatagram("query")), {"SLL2", "IPv6", "UDP"}},
+      {"IPv4 in version 2", "SLL2", CookedV2(0x0800, 1, 772, 0, 0, Ipv4UdpDatagram("query")), {"SLL2", "IP", "UDP"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -86,7 +70,7 @@ TEST_F(LinkRoots, CookedHeadersHandThePayloadOnByProtocolType) {
 }
 
 TEST_F(LinkRoots, CookedFieldsAreNamedAndKeyed) {
-  ExactResult v1 = DecodeExact(FindHandle("SLL"), CookedV1(4, 1, 6, 0x0800, Ipv4Datagram()));
+  ExactResult v1 = DecodeExact(FindHandle("SLL"), CookedV1(4, 1, 6, 0x0800, Ipv4UdpDatagram("query")));
   EXPECT_EQ(LayerTexts(v1, "SLL"),
             (std::vector<std::string>{
                 "SLL: Outgoing, Address Type = 1(Ethernet), Protocol = 0x0800(Internet Protocol)",
@@ -104,7 +88,7 @@ TEST_F(LinkRoots, CookedFieldsAreNamedAndKeyed) {
   EXPECT_EQ(v1.KeyValue("sll.etype"), "2048");
   EXPECT_EQ(v1.KeyValue("ip.src"), "192.0.2.10");
 
-  ExactResult v2 = DecodeExact(FindHandle("SLL2"), CookedV2(0x86DD, 7, 1, 2, 6, Ipv6Datagram()));
+  ExactResult v2 = DecodeExact(FindHandle("SLL2"), CookedV2(0x86DD, 7, 1, 2, 6, Ipv6UdpDatagram("query")));
   EXPECT_EQ(LayerTexts(v2, "SLL2"), (std::vector<std::string>{
                                          "SLL2: Multicast, Address Type = 1(Ethernet), Protocol = 0x86DD(IPv6)",
                                          "Protocol = 0x86DD(IPv6)",
@@ -156,11 +140,11 @@ TEST_F(LinkRoots, CookedAddressesOfOtherLengthsAndPacketTypes) {
 }
 
 TEST_F(LinkRoots, RawIpChoosesTheDecoderByTheVersionNibble) {
-  ExactResult v4 = DecodeExact(FindHandle("RAWIP"), Ipv4Datagram());
+  ExactResult v4 = DecodeExact(FindHandle("RAWIP"), Ipv4UdpDatagram("query"));
   EXPECT_EQ(v4.path, (std::vector<std::string>{"RAWIP", "IP", "UDP"}));
   EXPECT_EQ(v4.pathOffsets, (std::vector<DWORD>{0, 0, 20}));
   EXPECT_FALSE(HasMalformedRow(v4));
-  ExactResult v6 = DecodeExact(FindHandle("RAWIP"), Ipv6Datagram());
+  ExactResult v6 = DecodeExact(FindHandle("RAWIP"), Ipv6UdpDatagram("query"));
   EXPECT_EQ(v6.path, (std::vector<std::string>{"RAWIP", "IPv6", "UDP"}));
   EXPECT_EQ(LayerTexts(v6, "Raw IP"), (std::vector<std::string>{"Raw IP: version 6(IPv6)"}));
 
@@ -194,14 +178,14 @@ TEST_F(LinkRoots, LoopbackFamiliesInEitherByteOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.familyRow);
     bool six = c.path.size() > 1 && c.path[1] == "IPv6";
-    ExactResult result = DecodeExact(FindHandle(c.root), Concat({c.header, six ? Ipv6Datagram() : Ipv4Datagram()}));
+    ExactResult result = DecodeExact(FindHandle(c.root), Concat({c.header, six ? Ipv6UdpDatagram("query") : Ipv4UdpDatagram("query")}));
     ASSERT_EQ(result.status, PS_SUCCESS);
     EXPECT_EQ(result.path, c.path);
     std::vector<std::string> texts = LayerTexts(result, c.root);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], c.familyRow);
   }
-  ExactResult keyed = DecodeExact(FindHandle("NULL"), Concat({{30, 0, 0, 0}, Ipv6Datagram()}));
+  ExactResult keyed = DecodeExact(FindHandle("NULL"), Concat({{30, 0, 0, 0}, Ipv6UdpDatagram("query")}));
   EXPECT_EQ(keyed.KeyValue("null.family"), "30");
   EXPECT_STREQ(keyed.summary->Protocol, "UDP");
 }
@@ -213,12 +197,12 @@ TEST_F(LinkRoots, EveryCutOfEveryRootsFrame) {
     size_t header;
   };
   const Case cases[] = {
-      {"SLL", CookedV1(4, 1, 6, 0x0800, Ipv4Datagram()), 16},
-      {"SLL2", CookedV2(0x86DD, 3, 1, 4, 6, Ipv6Datagram()), 20},
-      {"RAWIP", Ipv4Datagram(), 1},
-      {"RAWIP", Ipv6Datagram(), 1},
-      {"NULL", Concat({{2, 0, 0, 0}, Ipv4Datagram()}), 4},
-      {"LOOP", Concat({{0, 0, 0, 24}, Ipv6Datagram()}), 4},
+      {"SLL", CookedV1(4, 1, 6, 0x0800, Ipv4UdpDatagram("query")), 16},
+      {"SLL2", CookedV2(0x86DD, 3, 1, 4, 6, Ipv6UdpDatagram("query")), 20},
+      {"RAWIP", Ipv4UdpDatagram("query"), 1},
+      {"RAWIP", Ipv6UdpDatagram("query"), 1},
+      {"NULL", Concat({{2, 0, 0, 0}, Ipv4UdpDatagram("query")}), 4},
+      {"LOOP", Concat({{0, 0, 0, 24}, Ipv6UdpDatagram("query")}), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root);

@@ -23,22 +23,6 @@ class PppRoots : public TcpIpDecoders {
 
 const Bytes kFraming = {0xFF, 0x03};
 
-Bytes Ipv4Datagram() {
-  Ipv4 ip;
-  ip.payload = Udp{5000, 9999, {}, Text("ppp")}.Build();
-  return ip.Build();
-}
-
-Bytes Ipv6Datagram() {
-  Bytes udp = Udp{5000, 9999, {}, Text("ppp")}.Build();
-  Bytes source(16, 0), destination(16, 0);
-  source[0] = destination[0] = 0xFE;
-  source[1] = destination[1] = 0x80;
-  source[15] = 1;
-  destination[15] = 2;
-  return Concat({{0x60, 0, 0, 0}, Word(static_cast<WORD>(udp.size())), {17, 64}, source, destination, udp});
-}
-
 // Code, identifier and length (the body's size plus the 4-byte header), then the body.
 Bytes ControlMessage(BYTE code, BYTE identifier, const Bytes& body) {
   return Concat({{code, identifier}, Word(static_cast<WORD>(body.size() + 4)), body});
@@ -61,20 +45,20 @@ TEST_F(PppRoots, ThePayloadIsHandedOnByProtocol) {
   };
   const Bytes lcp = ControlMessage(1, 1, {0x05, 0x06, 0x12, 0x34, 0x56, 0x78});
   const Case cases[] = {
-      {"framed IPv4", "PPP", Concat({kFraming, Word(0x0021), Ipv4Datagram()}), {"PPP", "IP", "UDP"}},
-      {"unframed IPv6", "PPP", Concat({Word(0x0057), Ipv6Datagram()}), {"PPP", "IPv6", "UDP"}},
-      {"a compressed protocol field", "PPP", Concat({{0x21}, Ipv4Datagram()}), {"PPP", "IP", "UDP"}},
+      {"framed IPv4", "PPP", Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}), {"PPP", "IP", "UDP"}},
+      {"unframed IPv6", "PPP", Concat({Word(0x0057), Ipv6UdpDatagram("ppp")}), {"PPP", "IPv6", "UDP"}},
+      {"a compressed protocol field", "PPP", Concat({{0x21}, Ipv4UdpDatagram("ppp")}), {"PPP", "IP", "UDP"}},
       {"LCP", "PPP", Concat({kFraming, Word(0xC021), lcp}), {"PPP", "LCP"}},
       {"PAP", "PPP", Concat({kFraming, Word(0xC023), ControlMessage(1, 2, {4, 'u', 's', 'e', 'r', 0})}),
        {"PPP", "PAP"}},
       {"IPCP", "PPP", Concat({kFraming, Word(0x8021), ControlMessage(1, 3, {3, 6, 10, 0, 0, 1})}), {"PPP", "IPCP"}},
       {"CHAP", "PPP", Concat({kFraming, Word(0xC223), ControlMessage(3, 4, Text("Welcome"))}), {"PPP", "CHAP"}},
       {"an unknown protocol", "PPP", Concat({kFraming, Word(0x0031), Text("bridged")}), {"PPP"}},
-      {"HDLC framing", "PPP-HDLC", Concat({kFraming, Word(0x0021), Ipv4Datagram()}), {"PPP-HDLC", "IP", "UDP"}},
-      {"Cisco PPP", "PPP-HDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4Datagram()}),
+      {"HDLC framing", "PPP-HDLC", Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}), {"PPP-HDLC", "IP", "UDP"}},
+      {"Cisco PPP", "PPP-HDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4UdpDatagram("ppp")}),
        {"PPP-HDLC", "CHDLC", "IP", "UDP"}},
-      {"Cisco HDLC IPv4", "CHDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4Datagram()}), {"CHDLC", "IP", "UDP"}},
-      {"Cisco HDLC IPv6", "CHDLC", Concat({{0x8F, 0x00}, Word(0x86DD), Ipv6Datagram()}), {"CHDLC", "IPv6", "UDP"}},
+      {"Cisco HDLC IPv4", "CHDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4UdpDatagram("ppp")}), {"CHDLC", "IP", "UDP"}},
+      {"Cisco HDLC IPv6", "CHDLC", Concat({{0x8F, 0x00}, Word(0x86DD), Ipv6UdpDatagram("ppp")}), {"CHDLC", "IPv6", "UDP"}},
       {"Cisco SLARP is not RARP", "CHDLC", Concat({{0x8F, 0x00}, Word(0x8035), Bytes(18, 0)}), {"CHDLC"}},
   };
   for (const Case& c : cases) {
@@ -88,7 +72,7 @@ TEST_F(PppRoots, ThePayloadIsHandedOnByProtocol) {
 }
 
 TEST_F(PppRoots, HeaderFieldsAreNamedAndKeyed) {
-  ExactResult framed = DecodeExact(FindHandle("PPP"), Concat({kFraming, Word(0x0021), Ipv4Datagram()}));
+  ExactResult framed = DecodeExact(FindHandle("PPP"), Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}));
   EXPECT_EQ(LayerTexts(framed, "PPP"),
             (std::vector<std::string>{"PPP: Protocol = 0x0021(Internet Protocol)", "Address = 0xFF(All stations)",
                                       "Control = 0x03(Unnumbered Information)",
@@ -97,7 +81,7 @@ TEST_F(PppRoots, HeaderFieldsAreNamedAndKeyed) {
   EXPECT_EQ(framed.KeyValue("ppp.control"), "3");
   EXPECT_EQ(framed.KeyValue("ppp.protocol"), "33");
 
-  ExactResult compressed = DecodeExact(FindHandle("PPP"), Concat({{0x21}, Ipv4Datagram()}));
+  ExactResult compressed = DecodeExact(FindHandle("PPP"), Concat({{0x21}, Ipv4UdpDatagram("ppp")}));
   EXPECT_EQ(LayerTexts(compressed, "PPP"),
             (std::vector<std::string>{"PPP: Protocol = 0x0021(Internet Protocol)",
                                       "Protocol = 0x0021(Internet Protocol), compressed"}));
@@ -119,7 +103,7 @@ TEST_F(PppRoots, ThePppProtocolKeyIsTheOneThePppoeSessionStageLists) {
   auto named = std::count_if(listed.begin(), listed.end(),
                              [](const FieldKeyEntry& entry) { return std::string(entry.key->Key) == "ppp.protocol"; });
   EXPECT_EQ(named, 1);
-  ExactResult ppp = DecodeExact(FindHandle("PPP"), Concat({kFraming, Word(0x0021), Ipv4Datagram()}));
+  ExactResult ppp = DecodeExact(FindHandle("PPP"), Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}));
   auto key = std::find_if(listed.begin(), listed.end(),
                           [](const FieldKeyEntry& entry) { return std::string(entry.key->Key) == "ppp.protocol"; });
   ASSERT_NE(key, listed.end());
@@ -174,12 +158,12 @@ TEST_F(PppRoots, EveryCutOfEveryRootsFrame) {
     size_t header;
   };
   const Case cases[] = {
-      {"PPP", Concat({kFraming, Word(0x0021), Ipv4Datagram()}), 4},
-      {"PPP", Concat({Word(0x0057), Ipv6Datagram()}), 2},
-      {"PPP", Concat({{0x21}, Ipv4Datagram()}), 1},
-      {"PPP-HDLC", Concat({kFraming, Word(0x0021), Ipv4Datagram()}), 4},
-      {"PPP-HDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4Datagram()}), 1},
-      {"CHDLC", Concat({{0x0F, 0x00}, Word(0x86DD), Ipv6Datagram()}), 4},
+      {"PPP", Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}), 4},
+      {"PPP", Concat({Word(0x0057), Ipv6UdpDatagram("ppp")}), 2},
+      {"PPP", Concat({{0x21}, Ipv4UdpDatagram("ppp")}), 1},
+      {"PPP-HDLC", Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}), 4},
+      {"PPP-HDLC", Concat({{0x0F, 0x00}, Word(0x0800), Ipv4UdpDatagram("ppp")}), 1},
+      {"CHDLC", Concat({{0x0F, 0x00}, Word(0x86DD), Ipv6UdpDatagram("ppp")}), 4},
       {"PPP", Concat({kFraming, Word(0xC021), ControlMessage(1, 1, {0x05, 0x06, 0x12, 0x34, 0x56, 0x78})}), 4},
       {"PPP", Concat({kFraming, Word(0xC223), ControlMessage(2, 9, Concat({{2, 0xAB, 0xCD}, Text("me")}))}), 4},
   };
@@ -195,7 +179,7 @@ TEST_F(PppRoots, AHeaderCutShortIsRefused) {
   for (const Bytes& frame : {Bytes{0xFF}, Bytes{0xFF, 0x03}, Bytes{0xFF, 0x03, 0x00}, Bytes{0x00}}) {
     EXPECT_EQ(DecodeExact(FindHandle("PPP"), frame).status, PS_INVALID_PACKET) << testing::PrintToString(frame);
   }
-  ExactResult otherControl = DecodeExact(FindHandle("PPP"), Concat({{0xFF, 0x13}, Word(0x0021), Ipv4Datagram()}));
+  ExactResult otherControl = DecodeExact(FindHandle("PPP"), Concat({{0xFF, 0x13}, Word(0x0021), Ipv4UdpDatagram("ppp")}));
   EXPECT_EQ(otherControl.path, (std::vector<std::string>{"PPP", "IP", "UDP"}));
   EXPECT_EQ(Row(otherControl.rows, "Control").text, "Control = 0x13");
 }

@@ -87,6 +87,24 @@ struct Udp {
   }
 };
 
+// A UDP datagram (5000 -> 9999) carrying `text`, inside IPv4 or inside IPv6 from fe80::1
+// to fe80::2: the payload the link-layer roots hand on.
+inline Bytes Ipv4UdpDatagram(const std::string& text) {
+  Ipv4 ip;
+  ip.payload = Udp{5000, 9999, {}, Text(text)}.Build();
+  return ip.Build();
+}
+
+inline Bytes Ipv6UdpDatagram(const std::string& text) {
+  Bytes udp = Udp{5000, 9999, {}, Text(text)}.Build();
+  Bytes source(16, 0), destination(16, 0);
+  source[0] = destination[0] = 0xFE;
+  source[1] = destination[1] = 0x80;
+  source[15] = 1;
+  destination[15] = 2;
+  return Concat({{0x60, 0, 0, 0}, Word(static_cast<WORD>(udp.size())), {17, 64}, source, destination, udp});
+}
+
 inline Bytes IpFrame(BYTE protocol, const Bytes& payload) {
   Ipv4 ip;
   ip.protocol = protocol;

@@ -49,24 +49,18 @@ Bytes ProbeRequest() {
   return Concat({{0x40, 0x00}, Le16(0), kBroadcast, kStation, kBroadcast, Sequence(7, 0), {0, 3, 'l', 'a', 'b'}});
 }
 
-Bytes Ipv4Datagram() {
-  Ipv4 ip;
-  ip.payload = Udp{5000, 9999, {}, Text("wifi")}.Build();
-  return ip.Build();
-}
-
 const Bytes kLlcSnapIpv4 = {0xAA, 0xAA, 0x03, 0x00, 0x00, 0x00, 0x08, 0x00};
 
 // QoS data from a station to the distribution system: receiver BSSID, transmitter and
 // source the station, destination the server; TID 5.
 Bytes QosDataToAp() {
   return Concat({{0x88, 0x01}, Le16(44), kAp, kStation, kServer, Sequence(12, 0), Le16(0x0005), kLlcSnapIpv4,
-                 Ipv4Datagram()});
+                 Ipv4UdpDatagram("wifi")});
 }
 
 Bytes FourAddressData() {
   return Concat({{0x08, 0x03}, Le16(0), kAp, kPeer, kServer, Sequence(300, 2), kStation, kLlcSnapIpv4,
-                 Ipv4Datagram()});
+                 Ipv4UdpDatagram("wifi")});
 }
 
 std::vector<std::string> LayerTexts(const ExactResult& result, const std::string& fieldProtocol) {
@@ -201,7 +195,7 @@ TEST_F(WlanRoots, AddressRolesFollowTheDsBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.flags));
     Bytes frame = Concat({{0x08, c.flags}, Le16(0), kAp, kStation, kServer, Sequence(5, 1),
-                          c.flags == 3 ? kPeer : Bytes{}, kLlcSnapIpv4, Ipv4Datagram()});
+                          c.flags == 3 ? kPeer : Bytes{}, kLlcSnapIpv4, Ipv4UdpDatagram("wifi")});
     ExactResult result = DecodeExact(wlan, frame);
     ASSERT_EQ(result.status, PS_SUCCESS);
     for (const auto& [key, value] : c.roles) EXPECT_EQ(result.KeyValue(key), value) << key;
@@ -241,13 +235,13 @@ TEST_F(WlanRoots, FieldsAndKeysOfAQosDataFrameAndABeacon) {
 TEST_F(WlanRoots, ProtectedAndAggregatedBodiesAreNotDecoded) {
   ExactResult secret =
       DecodeExact(wlan, Concat({{0x88, 0x41}, Le16(0), kAp, kStation, kServer, Sequence(9, 0), Le16(0), kLlcSnapIpv4,
-                                Ipv4Datagram()}));
+                                Ipv4UdpDatagram("wifi")}));
   EXPECT_EQ(secret.path, (std::vector<std::string>{"802.11"}));
   EXPECT_EQ(secret.KeyValue("wlan.fc.protected"), "1");
   EXPECT_TRUE(HasText(LayerTexts(secret, "802.11"), "Protected Payload = 40 bytes (encrypted, not decoded)"));
 
   ExactResult aggregate = DecodeExact(wlan, Concat({{0x88, 0x01}, Le16(0), kAp, kStation, kServer, Sequence(9, 0),
-                                                     Le16(0x0080), kLlcSnapIpv4, Ipv4Datagram()}));
+                                                     Le16(0x0080), kLlcSnapIpv4, Ipv4UdpDatagram("wifi")}));
   EXPECT_EQ(aggregate.path, (std::vector<std::string>{"802.11"}));
   EXPECT_TRUE(HasText(LayerTexts(aggregate, "802.11"), "802.11 Data: Length = 40 (not decoded)"));
 }
