@@ -27,14 +27,14 @@ constexpr DWORD kRadiotapNamespaceNext = 1u << 29;
 constexpr DWORD kVendorNamespaceNext = 1u << 30;
 constexpr DWORD kNamespaceBits = kMoreBitmaps | kRadiotapNamespaceNext | kVendorNamespaceNext;
 
-struct FieldSpec {
+struct FieldLayout {
   BYTE align;
   BYTE size;  // 0: not a field this walk knows
   const char* name;
 };
 
 // Bits 0 to 27 of the radiotap namespace; bit 28 (TLVs) and above are not walked.
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {8, 8, "TSFT"},
     {1, 1, "Flags"},
     {1, 1, "Rate"},
@@ -94,24 +94,24 @@ void AddDbm(FieldNode* top, FieldTree& tree, DWORD at, const char* name, BYTE ra
   SetTextKey(tree.Add(top, Bytes(at, 1), name, "%s = %s dBm", name, value.c_str()), key, value.c_str());
 }
 
-void DescribeField(DWORD bit, const FieldSpec& spec, const FrameView& header, DWORD at, FieldNode* top,
+void DescribeField(DWORD bit, const FieldLayout& layout, const FrameView& header, DWORD at, FieldNode* top,
                    FieldTree& tree) {
   switch (bit) {
     case 0: {
       uint64_t time = U64Le(header, at);
-      SetKey(tree.Add(top, Bytes(at, 8), spec.name, "MAC Timestamp = %llu microseconds",
+      SetKey(tree.Add(top, Bytes(at, 8), layout.name, "MAC Timestamp = %llu microseconds",
                       static_cast<unsigned long long>(time)),
              kMacTimeKey, time);
       return;
     }
     case 1:
-      SetKey(tree.Add(top, Bytes(at, 1), spec.name, "Flags = 0x%02X%s", header.U8(at),
+      SetKey(tree.Add(top, Bytes(at, 1), layout.name, "Flags = 0x%02X%s", header.U8(at),
                       (header.U8(at) & 0x10) != 0 ? " (the frame ends with its FCS)" : ""),
              kFlagsKey, header.U8(at));
       return;
     case 2: {
       BYTE rate = header.U8(at);
-      SetKey(tree.Add(top, Bytes(at, 1), spec.name, "Data Rate = %u.%u Mb/s", rate / 2u, rate % 2 ? 5u : 0u),
+      SetKey(tree.Add(top, Bytes(at, 1), layout.name, "Data Rate = %u.%u Mb/s", rate / 2u, rate % 2 ? 5u : 0u),
              kRateKey, rate / 2u);
       return;
     }
@@ -129,9 +129,9 @@ void DescribeField(DWORD bit, const FieldSpec& spec, const FrameView& header, DW
     case 5: AddDbm(top, tree, at, "Antenna Signal", header.U8(at), kSignalKey); return;
     case 6: AddDbm(top, tree, at, "Antenna Noise", header.U8(at), kNoiseKey); return;
     case 11:
-      SetKey(tree.Add(top, Bytes(at, 1), spec.name, "Antenna = %u", header.U8(at)), kAntennaKey, header.U8(at));
+      SetKey(tree.Add(top, Bytes(at, 1), layout.name, "Antenna = %u", header.U8(at)), kAntennaKey, header.U8(at));
       return;
-    default: tree.Add(top, Bytes(at, spec.size), spec.name, "%s = %u bytes", spec.name, spec.size); return;
+    default: tree.Add(top, Bytes(at, layout.size), layout.name, "%s = %u bytes", layout.name, layout.size); return;
   }
 }
 
@@ -164,15 +164,15 @@ Step WalkBitmap(DWORD bitmap, bool continued, const FrameView& header, DWORD& of
       }
       return Step::Stop;
     }
-    const FieldSpec& spec = kFields[bit];
-    DWORD at = (offset + spec.align - 1) / spec.align * spec.align;
-    if (!header.Has(at + spec.size)) {
+    const FieldLayout& layout = kFields[bit];
+    DWORD at = (offset + layout.align - 1) / layout.align * layout.align;
+    if (!header.Has(at + layout.size)) {
       walk.stoppedEarly = true;
       return Step::Stop;
     }
     Remember(bit, header, at, walk.found);
-    if (tree != nullptr) DescribeField(bit, spec, header, at, top, *tree);
-    offset = at + spec.size;
+    if (tree != nullptr) DescribeField(bit, layout, header, at, top, *tree);
+    offset = at + layout.size;
   }
   return Step::Continue;
 }
