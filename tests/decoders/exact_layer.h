@@ -35,6 +35,12 @@ struct ExactResult {
     for (const FieldRow& row : rows) texts.push_back(row.text);
     return texts;
   }
+  // The texts of the rows of one layer (rows whose protocol is `fieldProtocol`).
+  std::vector<std::string> LayerTexts(const std::string& fieldProtocol) const {
+    std::vector<std::string> texts;
+    for (const FieldRow& row : LayerRows(rows, fieldProtocol)) texts.push_back(row.text);
+    return texts;
+  }
   // The value text of the first node with that key, "(absent)" when none has it.
   std::string KeyValue(const std::string& key) const {
     for (const auto& [name, value] : keys) {

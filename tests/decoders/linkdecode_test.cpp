@@ -34,12 +34,6 @@ Bytes CookedV2(WORD protocol, DWORD interfaceIndex, WORD hardwareType, BYTE pack
 
 Bytes VlanTagged(const Bytes& datagram) { return Concat({Word(0x2064), Word(0x0800), datagram}); }
 
-std::vector<std::string> LayerTexts(const ExactResult& result, const std::string& fieldProtocol) {
-  std::vector<std::string> texts;
-  for (const FieldRow& row : LayerRows(result.rows, fieldProtocol)) texts.push_back(row.text);
-  return texts;
-}
-
 }  // namespace
 
 TEST_F(LinkRoots, CookedHeadersHandThePayloadOnByProtocolType) {
@@ -129,7 +123,7 @@ TEST_F(LinkRoots, CookedAddressesOfOtherLengthsAndPacketTypes) {
     ExactResult result =
         DecodeExact(FindHandle("SLL"), CookedV1(c.packetType, c.hardwareType, c.addressLength, 0x0800, {}));
     ASSERT_EQ(result.status, PS_SUCCESS);
-    std::vector<std::string> texts = LayerTexts(result, "SLL");
+    std::vector<std::string> texts = result.LayerTexts("SLL");
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.typeRow), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.sourceRow), texts.end());
     EXPECT_EQ(result.KeyValue(c.key), c.keyValue);
@@ -151,7 +145,7 @@ TEST_F(LinkRoots, RawIpChoosesTheDecoderByTheVersionNibble) {
   ExactResult other = DecodeExact(FindHandle("RAWIP"), Concat({{0x50}, Text("stream")}));
   ASSERT_EQ(other.status, PS_SUCCESS);
   EXPECT_EQ(other.path, (std::vector<std::string>{"RAWIP"}));
-  EXPECT_EQ(LayerTexts(other, "Raw IP"),
+  EXPECT_EQ(other.LayerTexts("Raw IP"),
             (std::vector<std::string>{"Raw IP: version 5(neither IPv4 nor IPv6)", "Raw IP Data: Length = 7",
                                       "[Malformed or truncated: the IP version is neither 4 nor 6]"}));
   EXPECT_EQ(DecodeExact(FindHandle("RAWIP"), {}).status, PS_INVALID_PACKET);
@@ -181,7 +175,7 @@ TEST_F(LinkRoots, LoopbackFamiliesInEitherByteOrder) {
     ExactResult result = DecodeExact(FindHandle(c.root), Concat({c.header, six ? Ipv6UdpDatagram("query") : Ipv4UdpDatagram("query")}));
     ASSERT_EQ(result.status, PS_SUCCESS);
     EXPECT_EQ(result.path, c.path);
-    std::vector<std::string> texts = LayerTexts(result, c.root);
+    std::vector<std::string> texts = result.LayerTexts(c.root);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], c.familyRow);
   }

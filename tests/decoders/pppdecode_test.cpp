@@ -28,12 +28,6 @@ Bytes ControlMessage(BYTE code, BYTE identifier, const Bytes& body) {
   return Concat({{code, identifier}, Word(static_cast<WORD>(body.size() + 4)), body});
 }
 
-std::vector<std::string> LayerTexts(const ExactResult& result, const std::string& fieldProtocol) {
-  std::vector<std::string> texts;
-  for (const FieldRow& row : LayerRows(result.rows, fieldProtocol)) texts.push_back(row.text);
-  return texts;
-}
-
 }  // namespace
 
 TEST_F(PppRoots, ThePayloadIsHandedOnByProtocol) {
@@ -73,7 +67,7 @@ TEST_F(PppRoots, ThePayloadIsHandedOnByProtocol) {
 
 TEST_F(PppRoots, HeaderFieldsAreNamedAndKeyed) {
   ExactResult framed = DecodeExact(FindHandle("PPP"), Concat({kFraming, Word(0x0021), Ipv4UdpDatagram("ppp")}));
-  EXPECT_EQ(LayerTexts(framed, "PPP"),
+  EXPECT_EQ(framed.LayerTexts("PPP"),
             (std::vector<std::string>{"PPP: Protocol = 0x0021(Internet Protocol)", "Address = 0xFF(All stations)",
                                       "Control = 0x03(Unnumbered Information)",
                                       "Protocol = 0x0021(Internet Protocol)"}));
@@ -82,13 +76,13 @@ TEST_F(PppRoots, HeaderFieldsAreNamedAndKeyed) {
   EXPECT_EQ(framed.KeyValue("ppp.protocol"), "33");
 
   ExactResult compressed = DecodeExact(FindHandle("PPP"), Concat({{0x21}, Ipv4UdpDatagram("ppp")}));
-  EXPECT_EQ(LayerTexts(compressed, "PPP"),
+  EXPECT_EQ(compressed.LayerTexts("PPP"),
             (std::vector<std::string>{"PPP: Protocol = 0x0021(Internet Protocol)",
                                       "Protocol = 0x0021(Internet Protocol), compressed"}));
   EXPECT_EQ(compressed.pathOffsets, (std::vector<DWORD>{0, 1, 21}));
 
   ExactResult cisco = DecodeExact(FindHandle("CHDLC"), Concat({{0x8F, 0x00}, Word(0x8035), Bytes(18, 0)}));
-  EXPECT_EQ(LayerTexts(cisco, "CHDLC"),
+  EXPECT_EQ(cisco.LayerTexts("CHDLC"),
             (std::vector<std::string>{"CHDLC: Broadcast, Protocol = 0x8035(Cisco SLARP)", "Address = 0x8F(Broadcast)",
                                       "Control = 0x00", "Protocol = 0x8035(Cisco SLARP)", "CHDLC Data: Length = 18"}));
   EXPECT_EQ(cisco.KeyValue("chdlc.address"), "143");

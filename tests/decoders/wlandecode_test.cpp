@@ -63,12 +63,6 @@ Bytes FourAddressData() {
                  Ipv4UdpDatagram("wifi")});
 }
 
-std::vector<std::string> LayerTexts(const ExactResult& result, const std::string& fieldProtocol) {
-  std::vector<std::string> texts;
-  for (const FieldRow& row : LayerRows(result.rows, fieldProtocol)) texts.push_back(row.text);
-  return texts;
-}
-
 bool HasText(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -79,7 +73,7 @@ TEST_F(WlanRoots, RadiotapFieldsAtTheirAlignment) {
   ExactResult result = DecodeExact(radiotap, Concat({RadiotapHeader(), Beacon()}));
   ASSERT_EQ(result.status, PS_SUCCESS);
   EXPECT_EQ(result.path, (std::vector<std::string>{"RADIOTAP", "802.11"}));
-  EXPECT_EQ(LayerTexts(result, "RADIOTAP"),
+  EXPECT_EQ(result.LayerTexts("RADIOTAP"),
             (std::vector<std::string>{"RADIOTAP: Length = 24, 54.0 Mb/s 2437 MHz -40 dBm", "Header Version = 0",
                                       "Header Pad = 0", "Header Length = 24", "Present Flags word 0 = 0x0000082F",
                                       "MAC Timestamp = 72623859790382856 microseconds", "Flags = 0x00",
@@ -118,7 +112,7 @@ TEST_F(WlanRoots, RadiotapBitmapsAlignmentAndFieldsItDoesNotKnow) {
     SCOPED_TRACE(c.label);
     ExactResult result = DecodeExact(radiotap, Concat({c.header, Beacon()}));
     ASSERT_EQ(result.status, PS_SUCCESS);
-    std::vector<std::string> texts = LayerTexts(result, "RADIOTAP");
+    std::vector<std::string> texts = result.LayerTexts("RADIOTAP");
     auto fields = std::find_if(texts.rbegin(), texts.rend(),
                                [](const std::string& text) { return text.starts_with("Present Flags"); });
     std::vector<std::string> after(fields.base(), texts.end());
@@ -208,7 +202,7 @@ TEST_F(WlanRoots, AddressRolesFollowTheDsBits) {
 
 TEST_F(WlanRoots, FieldsAndKeysOfAQosDataFrameAndABeacon) {
   ExactResult data = DecodeExact(wlan, QosDataToAp());
-  std::vector<std::string> texts = LayerTexts(data, "802.11");
+  std::vector<std::string> texts = data.LayerTexts("802.11");
   for (const char* row : {"802.11: QoS Data", "Frame Control: Type/Subtype = QoS Data(0x0028)", "Type = 2(Data)",
                           "Subtype = 8", "Flags = 0x01", "DS Status = 1(to the DS via an access point)",
                           "1....... = To DS: to the distribution system", "Duration = 44 microseconds",
@@ -222,7 +216,7 @@ TEST_F(WlanRoots, FieldsAndKeysOfAQosDataFrameAndABeacon) {
   EXPECT_EQ(data.KeyValue("wlan.fc.protected"), "0");
 
   ExactResult beacon = DecodeExact(wlan, Beacon());
-  texts = LayerTexts(beacon, "802.11");
+  texts = beacon.LayerTexts("802.11");
   for (const char* row : {"Beacon Interval = 100 TU", "Tag 0(SSID), Length = 3", "SSID = \"lab\"",
                           "Supported Rates = 1(B) 2(B) 5.5(B) 11(B) Mb/s", "Current Channel = 6"}) {
     EXPECT_TRUE(HasText(texts, row)) << row << " in " << testing::PrintToString(texts);
@@ -238,12 +232,12 @@ TEST_F(WlanRoots, ProtectedAndAggregatedBodiesAreNotDecoded) {
                                 Ipv4UdpDatagram("wifi")}));
   EXPECT_EQ(secret.path, (std::vector<std::string>{"802.11"}));
   EXPECT_EQ(secret.KeyValue("wlan.fc.protected"), "1");
-  EXPECT_TRUE(HasText(LayerTexts(secret, "802.11"), "Protected Payload = 40 bytes (encrypted, not decoded)"));
+  EXPECT_TRUE(HasText(secret.LayerTexts("802.11"), "Protected Payload = 40 bytes (encrypted, not decoded)"));
 
   ExactResult aggregate = DecodeExact(wlan, Concat({{0x88, 0x01}, Le16(0), kAp, kStation, kServer, Sequence(9, 0),
                                                      Le16(0x0080), kLlcSnapIpv4, Ipv4UdpDatagram("wifi")}));
   EXPECT_EQ(aggregate.path, (std::vector<std::string>{"802.11"}));
-  EXPECT_TRUE(HasText(LayerTexts(aggregate, "802.11"), "802.11 Data: Length = 40 (not decoded)"));
+  EXPECT_TRUE(HasText(aggregate.LayerTexts("802.11"), "802.11 Data: Length = 40 (not decoded)"));
 }
 
 TEST_F(WlanRoots, EveryCutOfEveryRootsFrame) {
