@@ -65,7 +65,7 @@ TEST_F(LinkRoots, CookedHeadersHandThePayloadOnByProtocolType) {
 
 TEST_F(LinkRoots, CookedFieldsAreNamedAndKeyed) {
   ExactResult v1 = DecodeExact(FindHandle("SLL"), CookedV1(4, 1, 6, 0x0800, Ipv4UdpDatagram("query")));
-  EXPECT_EQ(LayerTexts(v1, "SLL"),
+  EXPECT_EQ(v1.LayerTexts("SLL"),
             (std::vector<std::string>{
                 "SLL: Outgoing, Address Type = 1(Ethernet), Protocol = 0x0800(Internet Protocol)",
                 "Protocol = 0x0800(Internet Protocol)",
@@ -83,7 +83,7 @@ TEST_F(LinkRoots, CookedFieldsAreNamedAndKeyed) {
   EXPECT_EQ(v1.KeyValue("ip.src"), "192.0.2.10");
 
   ExactResult v2 = DecodeExact(FindHandle("SLL2"), CookedV2(0x86DD, 7, 1, 2, 6, Ipv6UdpDatagram("query")));
-  EXPECT_EQ(LayerTexts(v2, "SLL2"), (std::vector<std::string>{
+  EXPECT_EQ(v2.LayerTexts("SLL2"), (std::vector<std::string>{
                                          "SLL2: Multicast, Address Type = 1(Ethernet), Protocol = 0x86DD(IPv6)",
                                          "Protocol = 0x86DD(IPv6)",
                                          "Reserved",
@@ -140,7 +140,7 @@ TEST_F(LinkRoots, RawIpChoosesTheDecoderByTheVersionNibble) {
   EXPECT_FALSE(HasMalformedRow(v4));
   ExactResult v6 = DecodeExact(FindHandle("RAWIP"), Ipv6UdpDatagram("query"));
   EXPECT_EQ(v6.path, (std::vector<std::string>{"RAWIP", "IPv6", "UDP"}));
-  EXPECT_EQ(LayerTexts(v6, "Raw IP"), (std::vector<std::string>{"Raw IP: version 6(IPv6)"}));
+  EXPECT_EQ(v6.LayerTexts("Raw IP"), (std::vector<std::string>{"Raw IP: version 6(IPv6)"}));
 
   ExactResult other = DecodeExact(FindHandle("RAWIP"), Concat({{0x50}, Text("stream")}));
   ASSERT_EQ(other.status, PS_SUCCESS);
